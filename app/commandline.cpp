@@ -1,0 +1,124 @@
+#include "app/commandline.h"
+
+#include "app/programfolder.h"
+#include "data/dbcreate.h"
+#include "data/fbclient.h"
+
+#include <QDir>
+#include <QTextStream>
+#include <cstdio>
+#include <iostream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+// Reads a line from the terminal without echoing it.
+QString readSecret(const QString &prompt)
+{
+    err() << prompt << Qt::flush;
+    termios old{};
+    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty)
+        tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    err() << "\n" << Qt::flush;
+    return QString::fromStdString(line);
+}
+
+int createDatabase(bool demo)
+{
+    QString password = qEnvironmentVariable("KOLVEX_CHIEF_PASSWORD");
+    if (!qEnvironmentVariableIsSet("KOLVEX_CHIEF_PASSWORD")) {
+        if (!isatty(STDIN_FILENO)) {
+            err() << "kolvex07: the password of the user \"chief\" is needed. Set KOLVEX_CHIEF_PASSWORD "
+                     "or run the command on a terminal.\n";
+            return 2;
+        }
+        password = readSecret(QStringLiteral("Password for the user \"chief\": "));
+        const QString again = readSecret(QStringLiteral("The same password again: "));
+        if (password != again) {
+            err() << "kolvex07: the two passwords differ; nothing was created.\n";
+            return 2;
+        }
+    }
+    const QString folder = ProgramPath(QStringLiteral("db/"));
+    QDir().mkpath(folder);
+    const QString file = folder + QStringLiteral("ZELM07.GDB");
+    if (QFileInfo::exists(file)) {
+        err() << "kolvex07: " << file << " exists already; it is left as it is.\n";
+        return 1;
+    }
+    db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
+    CreateOptions options;
+    options.chiefPassword = password;
+    options.databasePassword = qEnvironmentVariable("KOLVEX_DB_PASSWORD", QStringLiteral("tulipwand"));
+    options.demo = demo;
+    try {
+        CreateShopDatabase(file, options);
+    } catch (const db::DbError &e) {
+        err() << "kolvex07: the database could not be created: " << e.message() << "\n";
+        QFile::remove(file);
+        return 1;
+    }
+    out() << "Created " << file << (demo ? " with the demo shop.\n" : ".\n");
+    return 0;
+}
+
+} // namespace
+
+QString HelpText()
+{
+    return QStringLiteral(
+        "Usage: kolvex07 [-m]\n"
+        "       kolvex07 --create-database [--demo]\n"
+        "       kolvex07 --help\n"
+        "\n"
+        "  -m                 start in the notification area, without the splash window\n"
+        "  --create-database  create db/ZELM07.GDB in the program folder with the starter\n"
+        "                     rows (refuses to overwrite an existing database)\n"
+        "  --demo             with --create-database: add a small demo shop\n"
+        "  --help             show this text\n"
+        "\n"
+        "Environment:\n"
+        "  KOLVEX_HOME            the program folder (settings.ini, db/, backups/, bug.log);\n"
+        "                         the executable's folder when unset\n"
+        "  KOLVEX_CHIEF_PASSWORD  password of the user \"chief\" for --create-database;\n"
+        "                         asked on the terminal when unset\n");
+}
+
+std::optional<int> RunCommandLine(const QStringList &arguments)
+{
+    const QStringList args = arguments.mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        out() << HelpText() << Qt::flush;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--create-database")))
+        return createDatabase(args.contains(QStringLiteral("--demo")));
+    for (const QString &a : args) {
+        if (a.startsWith(QStringLiteral("--"))) {
+            err() << "kolvex07: unknown option " << a << "\n\n" << HelpText() << Qt::flush;
+            return 2;
+        }
+    }
+    return std::nullopt;
+}

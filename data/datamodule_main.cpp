@@ -1,0 +1,125 @@
+#include "data/datamodule_main.h"
+
+#include "app/programfolder.h"
+#include "data/query.h"
+
+#include <QThread>
+
+TDataModule_main *DataModule_main = nullptr;
+
+TDataModule_main::TDataModule_main(QObject *parent) : QObject(parent), IBTransaction1(IBDatabase1)
+{
+    setObjectName(QStringLiteral("DataModule_main"));
+    db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
+    connect(&IBEvents1, &db::EventListener::eventAlert, this, [this] { emit databaseChanged(); });
+    if (!DataModule_main)
+        DataModule_main = this;
+}
+
+TDataModule_main::~TDataModule_main()
+{
+    for (Query *q : m_queries)
+        q->close();
+    CloseDatabase();
+    if (DataModule_main == this)
+        DataModule_main = nullptr;
+}
+
+QString TDataModule_main::databaseFileName(const QString &path)
+{
+    QString p = path.isEmpty() ? ProgramPath(QStringLiteral("db/")) : path;
+    return p + QStringLiteral("ZELM07.GDB");
+}
+
+bool TDataModule_main::ConnectDatabase(const QString &path)
+{
+    QString p = path;
+    for (;;) {
+        if (p.isEmpty())
+            p = ProgramPath(QStringLiteral("db/"));
+        ++attemptCounter;
+        CloseDatabase();
+        try {
+            db::LoginParams login;
+            login.password = password;
+            IBDatabase1.open(p + QStringLiteral("ZELM07.GDB"), login);
+            m_lastError.clear();
+            return true;
+        } catch (const db::DbError &e) {
+            m_lastError = e.message();
+        }
+        if (attemptCounter >= kMaxAttempts)
+            return false;
+        if (onRetry)
+            onRetry(attemptCounter);
+        QThread::msleep(unsigned(retryPauseMs));
+        p = pathSetting ? pathSetting() : p;
+    }
+}
+
+db::Transaction &TDataModule_main::transaction()
+{
+    if (!IBTransaction1.active() && IBDatabase1.isOpen())
+        IBTransaction1.start();
+    return IBTransaction1;
+}
+
+bool TDataModule_main::CommitWork()
+{
+    if (IBTransaction1.active())
+        IBTransaction1.commit();
+    closeAllQueries();
+    return IBTransaction1.active();
+}
+
+void TDataModule_main::StartTransaction()
+{
+    if (!IBTransaction1.active())
+        IBTransaction1.start();
+}
+
+void TDataModule_main::RollbackWork()
+{
+    closeAllQueries();
+    try {
+        IBTransaction1.rollback();
+    } catch (const db::DbError &) {
+        IBTransaction1.forget();
+    }
+    if (IBDatabase1.isOpen())
+        IBTransaction1.start();
+}
+
+void TDataModule_main::CloseDatabase()
+{
+    IBEvents1.unregisterEvents();
+    closeAllQueries();
+    if (IBTransaction1.active()) {
+        try {
+            IBTransaction1.rollback();
+        } catch (const db::DbError &) {
+            IBTransaction1.forget();
+        }
+    }
+    try {
+        IBDatabase1.close();
+    } catch (const db::DbError &) {
+    }
+}
+
+void TDataModule_main::registerQuery(Query *q)
+{
+    m_queries.push_back(q);
+}
+
+void TDataModule_main::unregisterQuery(Query *q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+void TDataModule_main::closeAllQueries()
+{
+    for (Query *q : m_queries)
+        q->close();
+    emit queriesClosed();
+}

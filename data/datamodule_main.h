@@ -1,0 +1,73 @@
+// The program's one database connection, its one shared read-write transaction
+// and the listener for EVENT_DB.
+#pragma once
+
+#include "data/eventlistener.h"
+#include "data/fbclient.h"
+
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class Query;
+
+class TDataModule_main : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataModule_main(QObject *parent = nullptr);
+    ~TDataModule_main() override;
+
+    db::Attachment IBDatabase1;
+    db::Transaction IBTransaction1;
+    db::EventListener IBEvents1;
+
+    // Opens path + "ZELM07.GDB" (the program folder's db/ when path is empty).
+    // Counts every attempt since start; while fewer than nine were made, a failed
+    // attempt is followed by a pause and another attempt with the path setting.
+    bool ConnectDatabase(const QString &path);
+    // Commits the shared transaction, which closes every query it carried.
+    // The result: whether a transaction is still active afterwards.
+    bool CommitWork();
+    // Starts the shared transaction when it is not running.
+    void StartTransaction();
+    // Undoes every uncommitted write, closes the queries and starts afresh.
+    void RollbackWork();
+    // Closes the connection (and forgets the transaction and the listener).
+    void CloseDatabase();
+
+    db::Transaction &transaction();
+    bool connected() const { return IBDatabase1.isOpen(); }
+
+    // The connection attempt counter: 0 at start, never reset afterwards.
+    int attemptCounter = 0;
+    static constexpr int kMaxAttempts = 9;
+    // Pause between attempts; only tests shorten it.
+    int retryPauseMs = 3000;
+    // The database password (`Database`/`Heslo`) and the path setting used for retries.
+    QString password = QStringLiteral("tulipwand");
+    std::function<QString()> pathSetting;
+    // Called before each pause, so a window can show why it waits.
+    std::function<void(int attempt)> onRetry;
+    QString lastError() const { return m_lastError; }
+
+    // Every query of every data module, for closing them together.
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+    void closeAllQueries();
+    const std::vector<Query *> &queries() const { return m_queries; }
+
+    static QString databaseFileName(const QString &path);
+
+signals:
+    // EVENT_DB was posted by a commit (of any copy, this one included).
+    void databaseChanged();
+    // Every query was closed (a commit, a rollback or the connection closing).
+    void queriesClosed();
+
+private:
+    std::vector<Query *> m_queries;
+    QString m_lastError;
+};
+
+extern TDataModule_main *DataModule_main;

@@ -1,0 +1,91 @@
+// The wide rental rows: every column of RENT, then for each of the fifteen slots
+// the slot's prices, deposit, note and good (Zn_CENA1 … Zn_TYP), then the stored
+// customer's name, company, numbers and invoicing address, and the names of the
+// editing and the creating user (JMENO_EDIT, JMENO_VYSTAV).
+//
+// The rows are those of a filtered, ordered statement on RENT (alias A); the
+// slots, goods, types, customers and users are looked up in the program from
+// tables fetched once per reload, which is several times faster than letting the
+// database run the 45 joins. The result is what the joins give: a rental is
+// listed only when its slot 1 leads to an existing good; everything else joins
+// as an outer join.
+#pragma once
+
+#include "data/query.h"
+
+#include <QHash>
+#include <functional>
+#include <vector>
+
+// Row index by ID over one fetched table.
+class IdIndex {
+public:
+    void build(const db::RowSet &rows, int idColumn);
+    int find(qint64 id) const;
+    void clear();
+
+private:
+    std::vector<int> m_dense;
+    QHash<qint64, int> m_sparse;
+    bool m_useDense = true;
+};
+
+// The tables the wide rental rows look things up in, shared by every rental
+// query of the rentals data module and fetched again after each commit.
+class RentalLookups {
+public:
+    void load(db::Transaction &transaction);
+    void clear();
+    bool loaded() const { return m_loaded; }
+
+    db::RowSet rentGoods, goods, goodTypes, customers, users;
+    IdIndex rentGoodById, goodById, typeById, customerById, userById;
+
+private:
+    bool m_loaded = false;
+};
+
+class RentalQuery : public Query {
+    Q_OBJECT
+public:
+    RentalQuery(TDataModule_main &main, RentalLookups &lookups, const QString &name, const QString &baseSql,
+                QObject *parent = nullptr);
+
+    // Keeps only the rows for which the filter answers true (it sees base rows;
+    // use baseValue to read any wide column of them).
+    using RowFilter = std::function<bool(const RentalQuery &, int baseRow)>;
+    void setRowFilter(RowFilter filter) { m_filter = std::move(filter); }
+    // Orders the rows by any wide column (stable; nulls first when ascending). An
+    // empty field keeps the statement's own order.
+    void setSortField(const QString &field, bool descending);
+
+    int fieldCount() const override;
+    QString fieldName(int col) const override;
+    db::FieldType fieldType(int col) const override;
+    QVariant value(int row, int col) const override;
+    QVariant baseValue(int baseRow, int col) const;
+
+    // The wide column names after RENT's own columns.
+    static const QStringList &extraFieldNames();
+
+protected:
+    void fetch() override;
+
+private:
+    struct Cell {
+        const db::RowSet *rows = nullptr;
+        int row = -1;
+        int col = -1;
+    };
+    Cell resolve(int baseRow, int col) const;
+    int compareCells(const Cell &a, const Cell &b) const;
+    int baseFieldCount() const;
+
+    RentalLookups &m_lookups;
+    RowFilter m_filter;
+    QString m_sortField;
+    bool m_sortDesc = false;
+    // Columns of the lookup tables, found once per fetch.
+    std::vector<int> m_slotCols; // RENT.ID_ZBOZI1 … 15
+    int m_colIdZak = -1, m_colUserEdit = -1, m_colUserPujc = -1;
+};

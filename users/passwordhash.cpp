@@ -1,0 +1,42 @@
+#include "users/passwordhash.h"
+
+#include <sodium.h>
+
+namespace {
+bool sodiumReady()
+{
+    static const bool ok = sodium_init() >= 0;
+    return ok;
+}
+} // namespace
+
+bool IsPasswordHash(const QString &stored)
+{
+    return stored.startsWith(QLatin1String(crypto_pwhash_STRPREFIX));
+}
+
+QString HashPassword(const QString &password)
+{
+    if (password.isEmpty() || !sodiumReady())
+        return QString();
+    const QByteArray pw = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pw.constData(), static_cast<unsigned long long>(pw.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        return QString();
+    return QString::fromLatin1(out);
+}
+
+bool VerifyPassword(const QString &password, const QString &stored)
+{
+    if (stored.isEmpty())
+        return password.isEmpty();
+    if (!IsPasswordHash(stored))
+        return password == stored;
+    if (!sodiumReady())
+        return false;
+    const QByteArray pw = password.toUtf8();
+    const QByteArray hash = stored.toLatin1();
+    return crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
