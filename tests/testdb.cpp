@@ -1,0 +1,165 @@
+#include "tests/testdb.h"
+
+#include "app/programfolder.h"
+#include "data/dbcreate.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+TestDatabase::TestDatabase(bool demo, const QString &chiefPassword)
+{
+    m_oldHome = qgetenv("KOLVEX_HOME");
+    qputenv("KOLVEX_HOME", m_dir.path().toLocal8Bit());
+    // One lock folder for the whole test process and the copies it starts
+    // (they share databases, so they must share the lock folder too).
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        const QString lock = QDir::tempPath() + QStringLiteral("/kolvex-test-lock-%1").arg(QCoreApplication::applicationPid());
+        QDir().mkpath(lock);
+        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+    }
+    db::prepareEnvironment(m_dir.path(), FirebirdFolder());
+    QDir().mkpath(dbPath());
+    CreateOptions o;
+    o.chiefPassword = chiefPassword;
+    o.databasePassword = QStringLiteral("tulipwand");
+    o.demo = demo;
+    try {
+        CreateShopDatabase(fileName(), o);
+        m_ok = true;
+    } catch (const db::DbError &e) {
+        m_error = e.message();
+    }
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (m_oldHome.isEmpty())
+        qunsetenv("KOLVEX_HOME");
+    else
+        qputenv("KOLVEX_HOME", m_oldHome);
+}
+
+TestModules::TestModules(const QString &path)
+{
+    vypujcka = std::make_unique<TDataModule_vypujcka>(main);
+    zbozi = std::make_unique<TDataModule_zbozi>(main);
+    faktura = std::make_unique<TDataModule_faktura>(main);
+    zakaznik = std::make_unique<TDataModule_zakaznik>(main);
+    user = std::make_unique<TDataModule_user>(main);
+    main.retryPauseMs = 0;
+    connected = main.ConnectDatabase(path);
+    if (connected)
+        main.StartTransaction();
+}
+
+TestModules::~TestModules()
+{
+    main.CloseDatabase();
+    user.reset();
+    zakaznik.reset();
+    faktura.reset();
+    zbozi.reset();
+    vypujcka.reset();
+}
+
+void TestModules::openAll()
+{
+    zakaznik->OpenQueries();
+    zbozi->OpenQueries();
+    vypujcka->OpenQueries();
+    user->OpenQueries();
+    faktura->OpenQueries();
+}
+
+ScriptedMessages::ScriptedMessages() : m_previous(SetMessagePresenter(this)) {}
+
+ScriptedMessages::~ScriptedMessages()
+{
+    SetMessagePresenter(m_previous);
+}
+
+void ScriptedMessages::info(const QString &text, const QString &)
+{
+    infos << text;
+}
+
+bool ScriptedMessages::question(const QString &text, const QString &)
+{
+    questions << text;
+    if (answers.empty())
+        return defaultAnswer;
+    const bool a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+void ScriptedMessages::error(const QString &text, const QString &)
+{
+    errors << text;
+}
+
+int ScriptedMessages::showModal(QDialog *dialog)
+{
+    if (!onModal)
+        return QDialog::Rejected;
+    dialog->show();
+    QCoreApplication::processEvents();
+    const int r = onModal(dialog);
+    dialog->hide();
+    return r;
+}
+
+void ScriptedMessages::clear()
+{
+    infos.clear();
+    questions.clear();
+    errors.clear();
+}
+
+QString TestServer::host()
+{
+    return qEnvironmentVariable("KOLVEX_TEST_FBSERVER");
+}
+
+QString TestServer::password()
+{
+    return qEnvironmentVariable("KOLVEX_TEST_FBPASSWORD");
+}
+
+QString TestServer::scratchFolder()
+{
+    return qEnvironmentVariable("KOLVEX_TEST_FBSCRATCH", QStringLiteral("/tmp/kolvex-fbtest"));
+}
+
+QString RunIsql(const QString &database, const QString &sql, const QString &password, int *exitCode)
+{
+    QProcess p;
+    p.setProgram(QStringLiteral("isql-fb"));
+    p.setArguments({QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-u"),
+                    QStringLiteral("SYSDBA"), QStringLiteral("-p"), password, database});
+    p.start();
+    p.write(sql.toUtf8());
+    p.write("\nCOMMIT;\nQUIT;\n");
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+bool WaitFor(const std::function<bool()> &pred, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!pred()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
