@@ -44,8 +44,9 @@ TestDatabase::~TestDatabase()
         qputenv("KOLVEX_HOME", m_oldHome);
 }
 
-TestModules::TestModules(const QString &path)
+TestModules::TestModules(const QString &path, const QString &password)
 {
+    main.password = password;
     vypujcka = std::make_unique<TDataModule_vypujcka>(main);
     zbozi = std::make_unique<TDataModule_zbozi>(main);
     faktura = std::make_unique<TDataModule_faktura>(main);

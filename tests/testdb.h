@@ -36,7 +36,7 @@ private:
 // shared transaction running.
 class TestModules {
 public:
-    explicit TestModules(const QString &path);
+    explicit TestModules(const QString &path, const QString &password = QStringLiteral("tulipwand"));
     ~TestModules();
     TDataModule_main main;
     std::unique_ptr<TDataModule_vypujcka> vypujcka;
