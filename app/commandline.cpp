@@ -1,9 +1,11 @@
 #include "app/commandline.h"
 
+#include "app/instancesocket.h"
 #include "app/programfolder.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
 #include <cstdio>
@@ -90,12 +92,15 @@ QString HelpText()
     return QStringLiteral(
         "Usage: kolvex07 [-m]\n"
         "       kolvex07 --create-database [--demo]\n"
+        "       kolvex07 --show\n"
         "       kolvex07 --help\n"
         "\n"
         "  -m                 start in the notification area, without the splash window\n"
         "  --create-database  create db/ZELM07.GDB in the program folder with the starter\n"
         "                     rows (refuses to overwrite an existing database)\n"
         "  --demo             with --create-database: add a small demo shop\n"
+        "  --show             bring a program that sits in the notification area back\n"
+        "                     (for desktops without a notification area)\n"
         "  --help             show this text\n"
         "\n"
         "Environment:\n"
@@ -111,6 +116,16 @@ std::optional<int> RunCommandLine(const QStringList &arguments)
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out() << HelpText() << Qt::flush;
         return 0;
+    }
+    if (args.contains(QStringLiteral("--show"))) {
+        int argc = 1;
+        char name[] = "kolvex07";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        if (InstanceSocket::send("show"))
+            return 0;
+        err() << "kolvex07: no running program answered.\n";
+        return 1;
     }
     if (args.contains(QStringLiteral("--create-database")))
         return createDatabase(args.contains(QStringLiteral("--demo")));

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -281,9 +282,17 @@ CurrentLanguageState &current()
     return state;
 }
 
+// lng/ in the program folder; when that has none, the lng/ shipped beside the
+// executable (a program folder named by KOLVEX_HOME need not carry its own copy).
 QString languageFolder()
 {
-    return ProgramPath(QStringLiteral("lng/"));
+    const QString own = ProgramPath(QStringLiteral("lng/"));
+    if (QFileInfo(own).isDir())
+        return own;
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/lng/");
+    if (QCoreApplication::instance() && QFileInfo(shipped).isDir())
+        return shipped;
+    return own;
 }
 
 } // namespace

@@ -1,4 +1,55 @@
 // The windowed program: the start-up sequence, the message loop and the end.
 #pragma once
 
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class TZelmanto;
+class TDataModule_main;
+class TDataModule_vypujcka;
+class TDataModule_zbozi;
+class TDataModule_faktura;
+class TDataModule_zakaznik;
+class TDataModule_user;
+class QObject;
+
+// Every window and data module of the program, created once in a fixed order
+// and kept for the whole run.
+class Program {
+public:
+    explicit Program(bool trayStart);
+    ~Program();
+
+    // Creates the windows and data modules in their order; each later part of
+    // the program adds its windows in its slot here.
+    void CreateWindowsAndModules();
+    // The names in the order they were created (the start-up order).
+    QStringList creationLog;
+    bool formsReady = false;
+    bool trayStart;
+
+    TZelmanto *main = nullptr;
+    std::unique_ptr<TDataModule_main> dataModuleMain;
+    std::unique_ptr<TDataModule_vypujcka> dataModuleVypujcka;
+    std::unique_ptr<TDataModule_zbozi> dataModuleZbozi;
+    std::unique_ptr<TDataModule_faktura> dataModuleFaktura;
+    std::unique_ptr<TDataModule_zakaznik> dataModuleZakaznik;
+    std::unique_ptr<TDataModule_user> dataModuleUser;
+    // Windows of the later parts, owned here (created by their slot).
+    std::vector<std::unique_ptr<QObject>> others;
+
+    // Opens the database (step 5 of the start) and, with "-m", goes to the tray.
+    void ConnectAndPlace();
+    // Hooks of later parts: the goods inspection timer and the update window.
+    std::function<void()> enableInspectionTimer;
+    std::function<void()> runUpdateWindow;
+    static Program *instance();
+
+private:
+    void created(const QString &name);
+};
+
 int RunProgram(int &argc, char **argv);
+// Milliseconds the splash window stays at least.
+inline constexpr int kSplashMinimumMs = 4000;

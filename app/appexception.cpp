@@ -1,0 +1,73 @@
+#include "app/appexception.h"
+
+#include "app/applog.h"
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/programfolder.h"
+#include "app/settings.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <exception>
+
+namespace {
+bool g_terminate = false;
+bool g_inHandler = false;
+} // namespace
+
+KolvexApplication::KolvexApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool KolvexApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        AppException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        AppException(QStringLiteral("Unknown error"));
+    }
+    return false;
+}
+
+void AppException(const QString &message)
+{
+    if (g_inHandler) // an error while handling one: the program is ending anyway
+        return;
+    g_inHandler = true;
+    // A log that cannot be written does not stop the rest.
+    AppendLog(message);
+    ShowError(message);
+    if (Settings.FaultMailReport
+        && AskYesNo(Tr(QStringLiteral("frmMain"), QStringLiteral("STR_FAULTMAIL_TEXT")),
+                    Tr(QStringLiteral("frmMain"), QStringLiteral("STR_FAULTMAIL_CAPT")))) {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        // A missing sender fails silently.
+        QProcess::startDetached(ProgramPath(QStringLiteral("faultmail")), {});
+    }
+    g_inHandler = false;
+    TerminateApplication(1);
+}
+
+std::function<void(int)> &TerminateHook()
+{
+    static std::function<void(int)> hook = [](int code) { QCoreApplication::exit(code); };
+    return hook;
+}
+
+void TerminateApplication(int exitCode)
+{
+    g_terminate = true;
+    if (TerminateHook())
+        TerminateHook()(exitCode);
+}
+
+bool TerminateRequested()
+{
+    return g_terminate;
+}
+
+void ResetTerminateRequested()
+{
+    g_terminate = false;
+}

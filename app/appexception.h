@@ -1,0 +1,25 @@
+// The application-wide handler of unhandled errors and the way the program ends
+// without its closing step.
+#pragma once
+
+#include <QApplication>
+#include <functional>
+
+// Every error that escapes an event handler ends up in AppException.
+class KolvexApplication : public QApplication {
+    Q_OBJECT
+public:
+    KolvexApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+// Logs the error to bug.log, shows it, offers the error report when
+// FaultMailReport is on, and ends the program without the closing step.
+void AppException(const QString &message);
+
+// The application's terminate request: the message loop ends, the main window's
+// closing step does not run (nothing is saved). Tests replace it.
+void TerminateApplication(int exitCode = 0);
+std::function<void(int)> &TerminateHook();
+bool TerminateRequested();
+void ResetTerminateRequested();

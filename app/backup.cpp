@@ -1,0 +1,434 @@
+#include "app/backup.h"
+
+#include "app/applog.h"
+#include "app/clock.h"
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/programfolder.h"
+#include "app/settings.h"
+#include "data/datamodule_main.h"
+#include "data/fbclient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kUser = QStringLiteral("SYSDBA");
+
+bool isRemote()
+{
+    return Settings.Db.Typ == QLatin1String("Remote");
+}
+
+QString processOutput(const QByteArray &bytes)
+{
+    return QString::fromLocal8Bit(bytes).simplified();
+}
+
+// Waits, processing window events, until the database file is no longer open
+// in any Firebird engine, and then holds it so until release(). Firebird keeps
+// a shared flock on a database file for as long as any attachment of any
+// process (or a server) has it open, so an exclusive flock that succeeds proves
+// that nobody works with the file, and holding it keeps every engine from
+// opening the old file while it is being replaced.
+class ExclusiveFileHold {
+public:
+    explicit ExclusiveFileHold(const QString &path) : m_path(path) {}
+    ~ExclusiveFileHold() { release(); }
+
+    // True when the file is now held exclusively, or does not exist at all.
+    bool acquire(int waitMs)
+    {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return errno == ENOENT;
+        QDeadlineTimer deadline(waitMs);
+        for (;;) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0)
+                return true;
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (deadline.hasExpired())
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(50);
+        }
+        release();
+        return false;
+    }
+
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing drops the lock
+        m_fd = -1;
+    }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// The closing step of the automatic backup: runs gbak, then appends one line
+// in bug.log's own form ("dd.mm.yyyy H:mm:ss<TAB>text<CR><LF>", the time left
+// out at midnight) with the outcome. Everything variable comes in as a
+// positional argument: $1 gbak, $2 database, $3 target, $4 bug.log, $5 the
+// success text, $6 the failure text.
+const char kDetachedBackupScript[] =
+    "out=$(\"$1\" -b \"$2\" \"$3\" 2>&1)\n"
+    "if [ $? -eq 0 ]; then text=\"$5 $3\"; else text=\"$6 $3 gbak: $out\"; fi\n"
+    "text=$(printf '%s' \"$text\" | tr '\\r\\n\\t' '   ')\n"
+    "now=$(date '+%d.%m.%Y %-H:%M:%S')\n"
+    "case \"$now\" in *' 0:00:00') now=${now% *} ;; esac\n"
+    "printf '%s\\t%s\\r\\n' \"$now\" \"$text\" >> \"$4\"\n";
+
+bool g_restoring = false;
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Files and names
+
+void SortFilesByTime(QList<TFileZaznam> &files)
+{
+    // A stable sort gives exactly the order of an insertion sort that moves an
+    // entry only before a strictly later one, without its quadratic cost.
+    std::stable_sort(files.begin(), files.end(),
+                     [](const TFileZaznam &a, const TFileZaznam &b) { return a.time < b.time; });
+}
+
+int DeleteOldBackups(int keep, const QString &folder, const QString &mask)
+{
+    QDir dir(folder);
+    const QFileInfoList found = dir.entryInfoList({mask}, QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);
+    QList<TFileZaznam> files;
+    files.reserve(found.size());
+    for (const QFileInfo &fi : found)
+        files.append({fi.fileName(), fi.lastModified()});
+    SortFilesByTime(files);
+    int deleted = 0;
+    for (qsizetype i = 0; i < files.size() - keep; ++i) {
+        const QString path = dir.filePath(files[i].name);
+        if (QFileInfo::exists(path) && QFile::remove(path))
+            ++deleted;
+    }
+    return deleted;
+}
+
+QString AutoBackupFileName(const QDateTime &at)
+{
+    QString stamp = at.date().toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('_')
+                    + at.time().toString(QStringLiteral("H:mm:ss"));
+    stamp.remove(QLatin1Char(':')).remove(QLatin1Char('.'));
+    return QStringLiteral("a_") + stamp + QStringLiteral(".fbk");
+}
+
+QString BackupTargetName(const QString &chosen)
+{
+    if (chosen.isEmpty())
+        return chosen;
+    QString name = QFileInfo(chosen).absoluteFilePath();
+    if (!name.endsWith(QLatin1String(".fbk"), Qt::CaseInsensitive))
+        name += QStringLiteral(".fbk");
+    return name;
+}
+
+QString DatabaseFilePath()
+{
+    return TDataModule_main::databaseFileName(Settings.Db.Cesta);
+}
+
+QString PreviousDatabasePath(const QString &database)
+{
+    return database + QStringLiteral(".bak");
+}
+
+QString RestoredDatabasePath(const QString &database)
+{
+    return database + QStringLiteral(".new");
+}
+
+// ---------------------------------------------------------------------------
+// Running gbak
+
+QString GbakPath()
+{
+    const QFileInfo own(ProgramPath(QStringLiteral("gbak")));
+    if (own.isFile() && own.isExecutable())
+        return own.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("gbak"));
+}
+
+QStringList GbakBackupArguments(const QString &database, const QString &target)
+{
+    return {QStringLiteral("-b"), database, target};
+}
+
+QStringList GbakRestoreArguments(const QString &backup, const QString &newDatabase)
+{
+    return {QStringLiteral("-c"), backup, newDatabase};
+}
+
+QProcessEnvironment GbakEnvironment()
+{
+    // The tool must use the program's own engine settings and lock folder.
+    db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), kUser);
+    env.insert(QStringLiteral("ISC_PASSWORD"), Settings.Db.Heslo);
+    return env;
+}
+
+int RunAndWait(const QString &program, const QStringList &arguments,
+               const QProcessEnvironment &environment, QByteArray *output)
+{
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments(arguments);
+    p.setProcessEnvironment(environment);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start();
+    if (!p.waitForStarted(-1))
+        return -1;
+    for (;;) {
+        QCoreApplication::processEvents();
+        if (p.waitForFinished(100) || p.state() == QProcess::NotRunning)
+            break;
+    }
+    if (output)
+        *output = p.readAll();
+    if (p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return p.exitCode();
+}
+
+// ---------------------------------------------------------------------------
+// Backup
+
+BackupJob::BackupJob(const QString &target, bool showMessages)
+    : m_target(target), m_show(showMessages), m_process(new QProcess(this))
+{
+}
+
+bool BackupJob::start(const QString &gbak, const QStringList &arguments)
+{
+    m_process->setProgram(gbak);
+    m_process->setArguments(arguments);
+    m_process->setProcessEnvironment(GbakEnvironment());
+    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        const QString out = processOutput(m_process->readAll());
+        end(status == QProcess::NormalExit && code == 0, out);
+    });
+    connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            end(false, m_process->errorString());
+    });
+    m_process->start();
+    return m_process->waitForStarted(-1);
+}
+
+void BackupJob::end(bool ok, const QString &detail)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    if (ok) {
+        const QString text = LangStr().STR_WAS_BACKUP_ON + QLatin1Char(' ') + m_target;
+        AppendLog(text);
+        if (m_show)
+            ShowInfo(text);
+    } else {
+        AppendLog(LangStr().STR_MISTAKE_BACKUP + QLatin1Char(' ') + m_target
+                  + (detail.isEmpty() ? QString() : QStringLiteral(" gbak: ") + detail));
+        if (m_show)
+            ShowError(LangStr().STR_MISTAKE_BACKUP);
+    }
+    emit finished(ok);
+    deleteLater();
+}
+
+BackupJob *BackupDatabase(const QString &target, bool showMessages)
+{
+    if (isRemote())
+        return nullptr;
+    const QString gbak = GbakPath();
+    if (target.isEmpty() || gbak.isEmpty()) {
+        AppendLog(LangStr().STR_MISTAKE_BACKUP + (gbak.isEmpty() ? QStringLiteral(" (gbak not found)") : QString()));
+        if (showMessages)
+            ShowError(LangStr().STR_MISTAKE_BACKUP);
+        return nullptr;
+    }
+    auto *job = new BackupJob(target, showMessages);
+    QPointer<BackupJob> alive(job);
+    const bool started = job->start(gbak, GbakBackupArguments(DatabaseFilePath(), target));
+    // A start that failed has already been reported and the job is on its way out.
+    return started && alive && !alive->m_ended ? job : nullptr;
+}
+
+BackupJob *DataBackup(const QString &chosen)
+{
+    if (isRemote()) {
+        ShowInfo(LangStr().STR_BACKUP_ONLYLOCALDB);
+        return nullptr;
+    }
+    return BackupDatabase(BackupTargetName(chosen), true);
+}
+
+QString AutoBackupAtClose()
+{
+    if (!Settings.Db.Connected || !Settings.Db.AutoBackups || isRemote())
+        return QString();
+    const QString folder = ProgramPath(QStringLiteral("backups"));
+    QDir().mkpath(folder);
+    if (Settings.Db.AutoDelBackups)
+        DeleteOldBackups(Settings.Db.BackupsKept, folder, QStringLiteral("a_*.fbk"));
+    const QString target = folder + QLatin1Char('/') + AutoBackupFileName(Clock::now());
+    const QString gbak = GbakPath();
+    if (gbak.isEmpty()) {
+        AppendLog(LangStr().STR_MISTAKE_BACKUP + QLatin1Char(' ') + target + QStringLiteral(" (gbak not found)"));
+        return QString();
+    }
+    QProcess p;
+    p.setProgram(QStringLiteral("/bin/sh"));
+    p.setArguments({QStringLiteral("-c"), QString::fromLatin1(kDetachedBackupScript), QStringLiteral("kolvex-backup"),
+                    gbak, DatabaseFilePath(), target, ProgramPath(QStringLiteral("bug.log")),
+                    LangStr().STR_WAS_BACKUP_ON, LangStr().STR_MISTAKE_BACKUP});
+    p.setProcessEnvironment(GbakEnvironment());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (!p.startDetached()) {
+        AppendLog(LangStr().STR_MISTAKE_BACKUP + QLatin1Char(' ') + target + QStringLiteral(" (") + p.errorString() + QLatin1Char(')'));
+        return QString();
+    }
+    return target;
+}
+
+// ---------------------------------------------------------------------------
+// Restore
+
+QString RestoreFailedText()
+{
+    return Tr(QStringLiteral("frmMain"), QStringLiteral("STR_MISTAKE_RESTORE"),
+              QStringLiteral("The database could not be restored from the backup. The database was left unchanged."));
+}
+
+QString RestoreInUseText()
+{
+    return Tr(QStringLiteral("frmMain"), QStringLiteral("STR_RESTORE_DB_IN_USE"),
+              QStringLiteral("Another copy of Kolvex is working with the database. Close every other copy and restore the database again. Nothing was changed."));
+}
+
+RestoreResult DataRestore(const QString &backupFile, TDataModule_main &dm, const std::function<void()> &reconnect)
+{
+    if (isRemote()) {
+        ShowInfo(LangStr().STR_RESTORE_ONLYLOCALDB);
+        return RestoreResult::Refused;
+    }
+    ShowInfo(LangStr().STR_RESTOREDB_INFO);
+    if (!AskYesNo(LangStr().STR_RESTOREDB_TEXT, LangStr().STR_RESTOREDB_CAPT))
+        return RestoreResult::Cancelled;
+    return RestoreDatabase(backupFile, dm, reconnect);
+}
+
+RestoreResult RestoreDatabase(const QString &backupFile, TDataModule_main &dm, const std::function<void()> &reconnect)
+{
+    // The window stays responsive while gbak works: a second restore started
+    // meanwhile is turned away.
+    if (isRemote() || g_restoring)
+        return RestoreResult::Refused;
+    g_restoring = true;
+    struct Guard {
+        ~Guard() { g_restoring = false; }
+    } guard;
+
+    const QString database = DatabaseFilePath();
+    const QString fresh = RestoredDatabasePath(database);
+    const QString previous = PreviousDatabasePath(database);
+    const QString backup = QFileInfo(backupFile).absoluteFilePath();
+    const auto fail = [&](const QString &logText) {
+        AppendLog(logText);
+        ShowError(RestoreFailedText());
+        return RestoreResult::Failed;
+    };
+
+    const QString gbak = GbakPath();
+    if (gbak.isEmpty())
+        return fail(RestoreFailedText() + QLatin1Char(' ') + backup + QStringLiteral(" (gbak not found)"));
+    if (backupFile.isEmpty() || !QFileInfo(backup).isFile())
+        return fail(RestoreFailedText() + QLatin1Char(' ') + backup + QStringLiteral(" (no such file)"));
+
+    // 1. Restore into a new file beside the database; the database stays as it is.
+    QFile::remove(fresh); // left over from an interrupted restore
+    QByteArray output;
+    const int code = RunAndWait(gbak, GbakRestoreArguments(backup, fresh), GbakEnvironment(), &output);
+    if (code != 0 || !QFileInfo(fresh).isFile()) {
+        QFile::remove(fresh);
+        return fail(RestoreFailedText() + QLatin1Char(' ') + backup + QStringLiteral(" gbak: ")
+                    + (code == -1 ? QStringLiteral("could not be started") : processOutput(output)));
+    }
+
+    // 2. Close this copy's connection; nobody else may hold the database.
+    dm.CloseDatabase();
+    const auto reopen = [&] {
+        if (reconnect)
+            reconnect();
+    };
+    ExclusiveFileHold hold(database);
+    if (!hold.acquire(3000)) {
+        QFile::remove(fresh);
+        AppendLog(RestoreInUseText() + QLatin1Char(' ') + database);
+        ShowError(RestoreInUseText());
+        reopen();
+        return RestoreResult::InUse;
+    }
+
+    // 3. Swap the files (rename() replaces an older .bak at once).
+    const QByteArray db8 = QFile::encodeName(database);
+    const QByteArray prev8 = QFile::encodeName(previous);
+    const QByteArray fresh8 = QFile::encodeName(fresh);
+    const bool hadDatabase = QFileInfo::exists(database);
+    if (hadDatabase && std::rename(db8.constData(), prev8.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        hold.release();
+        QFile::remove(fresh);
+        AppendLog(RestoreFailedText() + QLatin1Char(' ') + previous + QStringLiteral(": ") + why);
+        ShowError(RestoreFailedText());
+        reopen();
+        return RestoreResult::Failed;
+    }
+    if (std::rename(fresh8.constData(), db8.constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(strerror(errno));
+        if (hadDatabase)
+            std::rename(prev8.constData(), db8.constData());
+        hold.release();
+        QFile::remove(fresh);
+        AppendLog(RestoreFailedText() + QLatin1Char(' ') + database + QStringLiteral(": ") + why);
+        ShowError(RestoreFailedText());
+        reopen();
+        return RestoreResult::Failed;
+    }
+    hold.release();
+
+    ShowInfo(LangStr().STR_WAS_RESTORE);
+    AppendLog(LangStr().STR_WAS_RESTORE + QLatin1Char(' ') + backup);
+    reopen();
+    return RestoreResult::Restored;
+}

@@ -1,0 +1,838 @@
+#include "app/zelmanto.h"
+
+#include "app/about.h"
+#include "app/appexception.h"
+#include "app/backup.h"
+#include "app/dialogs.h"
+#include "app/programfolder.h"
+#include "app/settings.h"
+#include "app/shared.h"
+#include "data/datamodule_main.h"
+#include "data/datamodules.h"
+#include "data/writeunit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <algorithm>
+
+TZelmanto *Zelmanto = nullptr;
+
+namespace {
+
+QString fm(const char *key)
+{
+    return Tr(QStringLiteral("frmMain"), QLatin1String(key));
+}
+
+// The program's icon: drawn here, so the program needs no picture files.
+QIcon programIcon()
+{
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0x9f));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(2, 2, 60, 60, 12, 12);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(44);
+    p.setFont(f);
+    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("K"));
+    return QIcon(pm);
+}
+
+} // namespace
+
+TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_trayStart(trayStart)
+{
+    setObjectName(QStringLiteral("TZelmanto"));
+    setWindowIcon(programIcon());
+    if (!Zelmanto)
+        Zelmanto = this;
+
+    mdiArea = new QMdiArea(this);
+    mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(mdiArea);
+    imgBackground = new QLabel(mdiArea->viewport());
+    imgBackground->setObjectName(QStringLiteral("imgBackground"));
+    imgBackground->setAlignment(Qt::AlignCenter);
+    imgBackground->hide();
+    mdiArea->viewport()->installEventFilter(this);
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { updateChildMenus(); });
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createStatusBar();
+    createTray();
+
+    // The creation step: tray state, first show, the settings, date formats.
+    Settings.TrayState = m_trayStart ? QStringLiteral("hide") : QStringLiteral("show");
+    Zobrazovatpaneludlost1->setVisible(m_trayStart);
+    m_firstShow = true;
+    Settings.Db.Connected = false;
+    JvTrayIcon1->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
+    LoadSettings();
+    Zobrazovatpaneludlost1->setChecked(Settings.PanelEvents);
+    placeFromSettings();
+    RegisterLocalizable(this);
+    Jazyk();
+    setDataCommandsEnabled(false);
+    StatusPanel[0]->setText(fm("STR_NO_CONNECT_DB"));
+    UpdateMainCaption();
+}
+
+TZelmanto::~TZelmanto()
+{
+    UnregisterLocalizable(this);
+    if (Zelmanto == this)
+        Zelmanto = nullptr;
+}
+
+QAction *TZelmanto::action(const char *name, const QString &caption, const QKeySequence &shortcut)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
+    return a;
+}
+
+void TZelmanto::createActions()
+{
+    QStyle *st = style();
+    mnuDataReload = action("mnuDataReload", QStringLiteral("Aktualizovat data"), QKeySequence(Qt::Key_F5));
+    mnuDataZpravy = action("mnuDataZpravy", QStringLiteral("Zprávy"));
+    mnuDataZpravyAkt = action("mnuDataZpravyAkt", QStringLiteral("Aktualizace zpráv"));
+    mnuDataBackup = action("mnuDataBackup", QStringLiteral("Záloha databáze"));
+    mnuDataRestore = action("mnuDataRestore", QStringLiteral("Obnovit ze zálohy"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    mnuDataAktualizaceSW = action("mnuDataAktualizaceSW", QStringLiteral("Aktualizace programu"));
+    Prihlas = action("Prihlas", QStringLiteral("Přihlásit"));
+    Odhlas = action("Odhlas", QStringLiteral("Odhlásit"));
+    NastavUser = action("NastavUser", QStringLiteral("Nastavení"));
+    Pehledy1 = action("Pehledy1", QStringLiteral("Přehledy"));
+    mnuToolsSettings = action("mnuToolsSettings", QStringLiteral("Nastavení programu"));
+    mnuToolsOur = action("mnuToolsOur", QStringLiteral("Údajů o nás"));
+    mnuWindowsCascade = action("mnuWindowsCascade", QStringLiteral("Kaskáda"));
+    mnuWindowsTile = action("mnuWindowsTile", QStringLiteral("Vedle sebe"));
+    mnuWindowsArrange = action("mnuWindowsArrange", QStringLiteral("Seřadit minimalizovaná"));
+    mnuWindowsKnihaFakt = action("mnuWindowsKnihaFakt", QStringLiteral("Kniha faktur"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    mnuWindowsRents = action("mnuWindowsRents", QStringLiteral("Vypůjčky - filtry"));
+    mnuWindowsViewGoods = action("mnuWindowsViewGoods", QStringLiteral("Zboží - filtry"));
+    mnuWindowsViewCustomers = action("mnuWindowsViewCustomers", QStringLiteral("Zákazníci - filtry"));
+    mnuWindowsViewEvents = action("mnuWindowsViewEvents", QStringLiteral("Události"));
+    mnuWindowsViewTool = action("mnuWindowsViewTool", QStringLiteral("Nástrojová lišta"));
+    for (QAction *a : {mnuWindowsKnihaFakt, mnuWindowsRents, mnuWindowsViewGoods, mnuWindowsViewCustomers,
+                       mnuWindowsViewEvents, mnuWindowsViewTool})
+        a->setCheckable(true);
+    mnuHlpManual = action("mnuHlpManual", QStringLiteral("Uživatelský manuál"), QKeySequence(Qt::Key_F1));
+    mnuHlpHowTo = action("mnuHlpHowTo", QStringLiteral("Jak správně hlásit chyby"));
+    mnuHlpBug = action("mnuHlpBug", QStringLiteral("Ohlásit chybu"));
+    mnuHlpWish = action("mnuHlpWish", QStringLiteral("Poslat návrh na vylepšení / úpravu"));
+    mnuHlpAbout = action("mnuHlpAbout", QStringLiteral("O programu"));
+
+    btnNovaZakazka = action("btnNovaZakazka", QStringLiteral("Nová zakázka"));
+    btnNovaZakazka->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    btnNovyZakaznik = action("btnNovyZakaznik", QStringLiteral("Nový zákazník"));
+    btnNovyZakaznik->setIcon(st->standardIcon(QStyle::SP_FileDialogNewFolder));
+    btnNoveZbozi = action("btnNoveZbozi", QStringLiteral("Přidat nové zboží"));
+    btnNoveZbozi->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    btnReload = action("btnReload", QStringLiteral("Aktualizovat data"));
+    btnReload->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    btnZaloha = action("btnZaloha", QStringLiteral("Záloha dat"));
+    btnZaloha->setIcon(st->standardIcon(QStyle::SP_DriveHDIcon));
+    btnKnihaFaktur = action("btnKnihaFaktur", QStringLiteral("Kniha faktur"));
+    btnKnihaFaktur->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    btnSetup = action("btnSetup", QStringLiteral("Nastavení"));
+    btnSetup->setIcon(st->standardIcon(QStyle::SP_FileDialogListView));
+    btnAbout = action("btnAbout", QStringLiteral("Info"));
+    btnAbout->setIcon(st->standardIcon(QStyle::SP_MessageBoxInformation));
+    btnMinimalized = action("btnMinimalized", QStringLiteral("Minimalizovat"));
+    btnMinimalized->setIcon(st->standardIcon(QStyle::SP_TitleBarMinButton));
+    btnAppClose = action("btnAppClose", QStringLiteral("Konec"));
+    btnAppClose->setIcon(st->standardIcon(QStyle::SP_DialogCloseButton));
+
+    connect(mnuDataReload, &QAction::triggered, this, &TZelmanto::ConnectOpenDB);
+    connect(btnReload, &QAction::triggered, this, &TZelmanto::ConnectOpenDB);
+    connect(mnuDataZpravy, &QAction::triggered, this, [this] {
+        if (showMessages)
+            showMessages();
+    });
+    connect(mnuDataZpravyAkt, &QAction::triggered, this, [this] {
+        if (showUpdater)
+            showUpdater(false, true);
+    });
+    connect(mnuDataAktualizaceSW, &QAction::triggered, this, [this] {
+        if (showUpdater)
+            showUpdater(true, false);
+    });
+    connect(mnuDataBackup, &QAction::triggered, this, &TZelmanto::backupOnDemand);
+    connect(btnZaloha, &QAction::triggered, this, &TZelmanto::backupOnDemand);
+    connect(mnuDataRestore, &QAction::triggered, this, &TZelmanto::restoreFromBackup);
+    auto settingsDialog = [this] {
+        if (PassLoginGuard() && showSettingsDialog)
+            showSettingsDialog();
+    };
+    connect(mnuToolsSettings, &QAction::triggered, this, settingsDialog);
+    connect(btnSetup, &QAction::triggered, this, settingsDialog);
+    connect(mnuToolsOur, &QAction::triggered, this, [this] {
+        if (showCompanyDetails)
+            showCompanyDetails();
+    });
+    connect(btnNovaZakazka, &QAction::triggered, this, [this] {
+        if (newRental)
+            newRental();
+    });
+    connect(btnNovyZakaznik, &QAction::triggered, this, [this] {
+        if (newCustomer)
+            newCustomer();
+    });
+    connect(btnNoveZbozi, &QAction::triggered, this, [this] {
+        if (newGood)
+            newGood();
+    });
+    connect(mnuWindowsCascade, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(mnuWindowsTile, &QAction::triggered, mdiArea, &QMdiArea::tileSubWindows);
+    connect(mnuWindowsArrange, &QAction::triggered, this, [this] {
+        // Minimised children lined up along the bottom edge.
+        int x = 0;
+        const int y = mdiArea->viewport()->height();
+        for (QMdiSubWindow *w : mdiArea->subWindowList()) {
+            if (!w->isMinimized())
+                continue;
+            w->move(x, y - w->height());
+            x += w->width();
+        }
+    });
+    auto invoiceBook = [this] {
+        if (!PassLoginGuard()) {
+            mnuWindowsKnihaFakt->setChecked(false);
+            return;
+        }
+        mnuWindowsKnihaFakt->setChecked(true);
+        if (showInvoiceBook)
+            showInvoiceBook();
+    };
+    connect(mnuWindowsKnihaFakt, &QAction::triggered, this, invoiceBook);
+    connect(btnKnihaFaktur, &QAction::triggered, this, invoiceBook);
+    connect(mnuWindowsViewTool, &QAction::toggled, this, [this](bool on) { ToolBarUp1->setVisible(on); });
+    connect(mnuWindowsViewEvents, &QAction::triggered, this, [this](bool on) {
+        Settings.PanelEventsVisible = on;
+        if (!eventsPanel)
+            return;
+        if (on) {
+            if (eventsPanelShowRoutine)
+                eventsPanelShowRoutine();
+            else
+                eventsPanel->show();
+        } else {
+            eventsPanel->close();
+        }
+    });
+    connect(mnuHlpManual, &QAction::triggered, this, [this] { openHelp(QStringLiteral("STR_MAIN_MANUAL")); });
+    connect(mnuHlpHowTo, &QAction::triggered, this, [this] { openHelp(QStringLiteral("STR_MAIN_HOWTO")); });
+    connect(mnuHlpBug, &QAction::triggered, this, [this] { openHelp(QStringLiteral("STR_MAIN_BUG")); });
+    connect(mnuHlpWish, &QAction::triggered, this, [this] { openHelp(QStringLiteral("STR_MAIN_WISH")); });
+    connect(mnuHlpAbout, &QAction::triggered, this, &TZelmanto::showAbout);
+    connect(btnAbout, &QAction::triggered, this, &TZelmanto::showAbout);
+    connect(btnMinimalized, &QAction::triggered, this, &TZelmanto::btnMinimalizedClick);
+    connect(btnAppClose, &QAction::triggered, this, [this] {
+        AskAndDo(fm("STR_CLOSE_TEXT"), fm("STR_CLOSE_CAPT"), [this] { close(); });
+    });
+
+    // Items usable only with the database open.
+    for (QObject *o : std::initializer_list<QObject *>{btnNovaZakazka, btnNovyZakaznik, btnNoveZbozi, btnZaloha,
+                                                       btnKnihaFaktur, mnuDataReload, mnuDataBackup, mnuWindowsRents,
+                                                       mnuWindowsViewGoods, mnuWindowsViewCustomers,
+                                                       mnuWindowsViewEvents, mnuToolsOur})
+        m_dataBound.push_back(o);
+}
+
+void TZelmanto::createMenus()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("mnuMain"));
+    mnuData = bar->addMenu(QStringLiteral("Data"));
+    mnuData->setObjectName(QStringLiteral("mnuData"));
+    mnuData->addAction(mnuDataReload);
+    mnuData->addSeparator();
+    mnuData->addAction(mnuDataZpravy);
+    mnuData->addAction(mnuDataZpravyAkt);
+    mnuData->addSeparator();
+    mnuData->addAction(mnuDataBackup);
+    mnuData->addAction(mnuDataRestore);
+    mnuData->addSeparator();
+    mnuData->addAction(mnuDataAktualizaceSW);
+    mnuData->addSeparator();
+    mnuDataUsers = mnuData->addMenu(QStringLiteral("Uživatelé"));
+    mnuDataUsers->setObjectName(QStringLiteral("mnumnuDataUsers"));
+    mnuDataUsers->addAction(Prihlas);
+    mnuDataUsers->addAction(Odhlas);
+    mnuDataUsers->addSeparator();
+    mnuDataUsers->addAction(NastavUser);
+    mnuDataUsers->addAction(Pehledy1);
+    mnuData->addSeparator();
+    mnuData->addAction(btnAppClose);
+
+    mnuSettings = bar->addMenu(QStringLiteral("Nastavení"));
+    mnuSettings->setObjectName(QStringLiteral("mnuSettings"));
+    mnuSettings->addAction(mnuToolsSettings);
+    mnuSettings->addAction(mnuToolsOur);
+
+    // The list windows' own menus are inserted before "Okna" while they are active.
+    m_childMenuAnchor = nullptr;
+    mnuWindows = bar->addMenu(QStringLiteral("Okna"));
+    mnuWindows->setObjectName(QStringLiteral("mnuWindows"));
+    m_childMenuAnchor = mnuWindows->menuAction();
+    mnuWindows->addAction(mnuWindowsCascade);
+    mnuWindows->addAction(mnuWindowsTile);
+    mnuWindows->addAction(mnuWindowsArrange);
+    mnuWindows->addSeparator();
+    mnuWindows->addAction(mnuWindowsKnihaFakt);
+    mnuWindowsPanely = mnuWindows->addMenu(QStringLiteral("Panely"));
+    mnuWindowsPanely->setObjectName(QStringLiteral("mnuWindowsPanely"));
+    mnuWindowsPanely->addAction(mnuWindowsRents);
+    mnuWindowsPanely->addAction(mnuWindowsViewGoods);
+    mnuWindowsPanely->addAction(mnuWindowsViewCustomers);
+    mnuWindowsPanely->addAction(mnuWindowsViewEvents);
+    mnuWindowsPanely->addSeparator();
+    mnuWindowsPanely->addAction(mnuWindowsViewTool);
+    mnuWindows->addSeparator();
+    connect(mnuWindows, &QMenu::aboutToShow, this, &TZelmanto::rebuildWindowList);
+
+    mnuHelp = bar->addMenu(QStringLiteral("Nápověda"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelp->addAction(mnuHlpManual);
+    mnuHelp->addAction(mnuHlpHowTo);
+    mnuHelp->addSeparator();
+    mnuHelp->addAction(mnuHlpBug);
+    mnuHelp->addAction(mnuHlpWish);
+    mnuHelp->addSeparator();
+    mnuHelp->addAction(mnuHlpAbout);
+}
+
+void TZelmanto::rebuildWindowList()
+{
+    for (QAction *a : m_windowListActions) {
+        mnuWindows->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowListActions.clear();
+    int n = 0;
+    for (QMdiSubWindow *w : mdiArea->subWindowList()) {
+        auto *a = new QAction(QStringLiteral("&%1 %2").arg(++n).arg(w->windowTitle()), mnuWindows);
+        a->setCheckable(true);
+        a->setChecked(w == mdiArea->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w] {
+            w->showNormal();
+            mdiArea->setActiveSubWindow(w);
+        });
+        mnuWindows->addAction(a);
+        m_windowListActions << a;
+    }
+}
+
+void TZelmanto::createToolBar()
+{
+    ToolBarUp1 = new QToolBar(QStringLiteral("Nástrojová lišta"), this);
+    ToolBarUp1->setObjectName(QStringLiteral("ToolBarUp1"));
+    ToolBarUp1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBarUp1->setIconSize(QSize(24, 24));
+    addToolBar(Qt::TopToolBarArea, ToolBarUp1);
+    ToolBarUp1->addAction(btnNovaZakazka);
+    ToolBarUp1->addAction(btnNovyZakaznik);
+    ToolBarUp1->addAction(btnNoveZbozi);
+    ToolBarUp1->addSeparator();
+    ToolBarUp1->addAction(btnKnihaFaktur);
+    ToolBarUp1->addAction(btnReload);
+    ToolBarUp1->addAction(btnZaloha);
+    ToolBarUp1->addSeparator();
+    ToolBarUp1->addAction(btnSetup);
+    ToolBarUp1->addAction(btnAbout);
+    ToolBarUp1->addSeparator();
+    ToolBarUp1->addAction(btnMinimalized);
+    ToolBarUp1->addAction(btnAppClose);
+    // The main commands carry their captions; the rest show icons with tooltips,
+    // so the toolbar fits a window of the default size.
+    for (QAction *a : {btnReload, btnZaloha, btnSetup, btnAbout, btnMinimalized, btnAppClose})
+        if (auto *b = qobject_cast<QToolButton *>(ToolBarUp1->widgetForAction(a)))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Closing the toolbar unchecks its menu item.
+    connect(ToolBarUp1, &QToolBar::visibilityChanged, this, [this](bool visible) {
+        if (!isHidden())
+            mnuWindowsViewTool->setChecked(visible);
+    });
+}
+
+void TZelmanto::createStatusBar()
+{
+    QStatusBar *sb = statusBar();
+    sb->setObjectName(QStringLiteral("StatusBar"));
+    const int widths[3] = {410, 150, 100};
+    const Qt::Alignment align[3] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanel[i] = new QLabel(sb);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanel[i]->setMinimumWidth(widths[i]);
+        StatusPanel[i]->setAlignment(align[i]);
+        StatusPanel[i]->setFrameShape(QFrame::StyledPanel);
+        StatusPanel[i]->setFrameShadow(QFrame::Sunken);
+        sb->addWidget(StatusPanel[i], i == 0 ? 1 : 0);
+    }
+}
+
+void TZelmanto::createTray()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N11 = PopupMenu1->addAction(QStringLiteral("Show/ Hide"));
+    N11->setObjectName(QStringLiteral("N11"));
+    Zobrazovatpaneludlost1 = PopupMenu1->addAction(QStringLiteral("Zobrazovat panel událostí"));
+    Zobrazovatpaneludlost1->setObjectName(QStringLiteral("Zobrazovatpaneludlost1"));
+    Zobrazovatpaneludlost1->setCheckable(true);
+    PopupMenu1->addSeparator();
+    Koecn1 = PopupMenu1->addAction(QStringLiteral("Konec"));
+    Koecn1->setObjectName(QStringLiteral("Koecn1"));
+    connect(N11, &QAction::triggered, this, &TZelmanto::N11Click);
+    connect(Zobrazovatpaneludlost1, &QAction::triggered, this, &TZelmanto::ZobrazovatpaneludlostClick);
+    // Ending from the tray saves nothing and makes no automatic backup.
+    connect(Koecn1, &QAction::triggered, this, [] { TerminateApplication(0); });
+
+    JvTrayIcon1 = new QSystemTrayIcon(windowIcon(), this);
+    JvTrayIcon1->setObjectName(QStringLiteral("JvTrayIcon1"));
+    JvTrayIcon1->setToolTip(QStringLiteral("Program"));
+    JvTrayIcon1->setContextMenu(PopupMenu1);
+    connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::DoubleClick)
+            ShowInfo(fm("STR_TRAYICON_CLICK"));
+    });
+}
+
+void TZelmanto::placeFromSettings()
+{
+    const TWindowPlacement &p = Settings.MainForm;
+    resize(p.Width, p.Height);
+    move(p.Left, p.Top);
+    if (p.maximized())
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TZelmanto::Jazyk()
+{
+    ApplySectionToChildren(this, QStringLiteral("frmMain"));
+    for (QMenu *m : {mnuData, mnuSettings, mnuWindows, mnuHelp, mnuDataUsers, mnuWindowsPanely}) {
+        const QString t = Tr(QStringLiteral("frmMain"), m->objectName());
+        if (!t.isEmpty())
+            m->setTitle(t);
+    }
+    N11->setText(inTray() ? fm("popOpenSW") : fm("popHideSW"));
+    for (QAction *a : {Zobrazovatpaneludlost1, Koecn1}) {
+        const QString t = Tr(QStringLiteral("frmMain"), a->objectName());
+        if (!t.isEmpty())
+            a->setText(t);
+    }
+    if (!Settings.Db.Connected)
+        StatusPanel[0]->setText(fm("STR_NO_CONNECT_DB"));
+    DuplicateIdMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_DUPLICATE_ID"), DuplicateIdMessage());
+    UpdateMainCaption();
+}
+
+// ---------------------------------------------------------------- database
+
+void TZelmanto::setDataCommandsEnabled(bool on)
+{
+    for (QObject *o : m_dataBound) {
+        if (auto *a = qobject_cast<QAction *>(o))
+            a->setEnabled(on);
+        else if (auto *w = qobject_cast<QWidget *>(o))
+            w->setEnabled(on);
+    }
+    for (auto &[grid, menu] : m_gridMenus) {
+        grid->setContextMenuPolicy(on ? Qt::CustomContextMenu : Qt::NoContextMenu);
+        grid->setProperty("kolvexGridMenuOn", on);
+    }
+}
+
+void TZelmanto::ConnectOpenDB()
+{
+    if (Settings.Db.Connected) {
+        RefreshAll();
+        return;
+    }
+    TDataModule_main *dm = DataModule_main;
+    if (!dm)
+        return;
+    dm->IBEvents1.unregisterEvents();
+    StatusPanel[0]->setText(fm("STR_CONNECTING_DB"));
+    StatusPanel[0]->repaint();
+    dm->password = Settings.Db.Heslo;
+    dm->pathSetting = [] { return Settings.Db.Cesta; };
+    const QString path = Settings.Db.Cesta.isEmpty() ? ProgramPath(QStringLiteral("db/")) : Settings.Db.Cesta;
+    if (!dm->ConnectDatabase(Settings.Db.Cesta)) {
+        ShowInfo(fm("STR_DB_NOTCONNECT"));
+        DisableDataViews();
+        return;
+    }
+    StatusPanel[0]->setText(fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + path);
+    if (eventsPanel && eventsPanel->isVisible() && eventsPanelShowRoutine)
+        eventsPanelShowRoutine();
+    setDataCommandsEnabled(true);
+    Settings.Db.Connected = true;
+    RefreshAll();
+    if (!Settings.Db.Connected)
+        return;
+    std::stable_sort(m_rebuilds.begin(), m_rebuilds.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &[order, rebuild] : m_rebuilds)
+        rebuild();
+}
+
+void TZelmanto::DisableDataViews()
+{
+    StatusPanel[0]->setText(fm("STR_NO_CONNECT_DB"));
+    setDataCommandsEnabled(false);
+    Settings.Db.Connected = false;
+    for (DataModuleBase *m : std::initializer_list<DataModuleBase *>{DataModule_faktura, DataModule_user, DataModule_vypujcka,
+                                                                      DataModule_zakaznik, DataModule_zbozi})
+        if (m)
+            m->CloseQueries();
+}
+
+bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool users, bool invoices)
+{
+    TDataModule_main *dm = DataModule_main;
+    if (!dm)
+        return false;
+    try {
+        if (!dm->IBDatabase1.isOpen())
+            throw db::DbError(QStringLiteral("The database is not open."));
+        if (dm->IBTransaction1.active())
+            dm->CommitWork();
+        dm->StartTransaction();
+        if (!dm->IBEvents1.registered())
+            dm->IBEvents1.registerEvents(dm->IBDatabase1);
+        if (customers && DataModule_zakaznik)
+            DataModule_zakaznik->OpenQueries();
+        if (goods && DataModule_zbozi)
+            DataModule_zbozi->OpenQueries();
+        if (rentals && DataModule_vypujcka)
+            DataModule_vypujcka->OpenQueries();
+        if (users && DataModule_user)
+            DataModule_user->OpenQueries();
+        if (invoices && DataModule_faktura)
+            DataModule_faktura->OpenQueries();
+    } catch (const std::exception &) {
+        ShowInfo(fm("STR_REOPENDB_ERR"));
+        DisableDataViews();
+        return false;
+    }
+    return true;
+}
+
+void TZelmanto::UpdateMainCaption()
+{
+    QString caption = fm("Caption");
+    if (caption.isEmpty())
+        caption = QStringLiteral("Kolvex");
+    caption += QLatin1Char(' ') + Settings.Version;
+    if (Settings.User.Id > 0 && !Settings.User.Name.isEmpty())
+        caption += QStringLiteral(" [") + Settings.User.Name + QLatin1Char(']');
+    setWindowTitle(caption);
+}
+
+// --------------------------------------------------------------- background
+
+void TZelmanto::showBackground()
+{
+    if (Settings.Background.Visible && !Settings.Background.Cesta.isEmpty()) {
+        const QPixmap pm(Settings.Background.Cesta);
+        if (QFileInfo::exists(Settings.Background.Cesta) && !pm.isNull()) {
+            imgBackground->setPixmap(pm);
+            imgBackground->setScaledContents(Settings.Background.Stretch);
+            layoutBackground();
+            imgBackground->lower();
+            imgBackground->show();
+            return;
+        }
+        // The picture is gone: switch it off (the file learns it with the next save).
+        imgBackground->hide();
+        Settings.Background.Visible = false;
+        Settings.Background.Cesta.clear();
+        return;
+    }
+    imgBackground->hide();
+}
+
+void TZelmanto::layoutBackground()
+{
+    imgBackground->setGeometry(mdiArea->viewport()->rect());
+}
+
+void TZelmanto::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutBackground();
+}
+
+bool TZelmanto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mdiArea->viewport() && event->type() == QEvent::Resize)
+        layoutBackground();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// --------------------------------------------------------------- show, close
+
+void TZelmanto::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    showBackground();
+    if (Settings.Db.Cesta.isEmpty() || Settings.Db.Typ == QLatin1String("Local"))
+        Settings.Db.Cesta = ProgramPath(QStringLiteral("db/"));
+    if (Settings.Db.Connected) {
+        Prihlas->setEnabled(true);
+        Odhlas->setEnabled(false);
+        if (autoLogin)
+            autoLogin();
+        if (Settings.UserSettings.ViewLogScreen && Settings.User.Id <= 0 && loginDialog)
+            loginDialog();
+    }
+    UpdateMainCaption();
+    if (m_firstShow)
+        restoreToolbarAndPanels();
+}
+
+void TZelmanto::restoreToolbarAndPanels()
+{
+    ToolBarUp1->setVisible(Settings.ToolBarVisible);
+    mnuWindowsViewTool->setChecked(Settings.ToolBarVisible);
+    for (const PanelEntry &p : m_panels) {
+        if (p.visibleSetting() && Settings.Db.Connected) {
+            p.panel->show();
+            p.menuItem->setChecked(true);
+        } else {
+            p.menuItem->setChecked(false);
+        }
+        p.panel->move(p.position());
+    }
+    m_firstShow = false;
+}
+
+void TZelmanto::closeEvent(QCloseEvent *event)
+{
+    SaveSettings();
+    if (Settings.Db.Connected && Settings.Db.AutoBackups)
+        AutoBackupAtClose();
+    event->accept();
+    QCoreApplication::quit();
+}
+
+// ------------------------------------------------------------------ tray
+
+bool TZelmanto::inTray() const
+{
+    return Settings.TrayState == QLatin1String("hide");
+}
+
+void TZelmanto::closeAndReopenEventsPanel(bool focus)
+{
+    if (!eventsPanel)
+        return;
+    eventsPanel->close();
+    if (eventsPanelShowRoutine)
+        eventsPanelShowRoutine();
+    else
+        eventsPanel->show();
+    if (focus) {
+        eventsPanel->raise();
+        eventsPanel->activateWindow();
+    }
+}
+
+void TZelmanto::hideToTray()
+{
+    hide();
+}
+
+void TZelmanto::btnMinimalizedClick()
+{
+    hideToTray();
+    if (Settings.PanelEvents && Settings.Db.Connected) {
+        Settings.TrayState = QStringLiteral("no");
+        closeAndReopenEventsPanel(true);
+    }
+    Settings.TrayState = QStringLiteral("hide");
+    N11->setText(fm("popOpenSW"));
+    Zobrazovatpaneludlost1->setVisible(true);
+    Zobrazovatpaneludlost1->setChecked(Settings.PanelEvents);
+}
+
+void TZelmanto::N11Click()
+{
+    if (isVisible()) {
+        Zobrazovatpaneludlost1->setVisible(true);
+        hideToTray();
+        N11->setText(fm("popOpenSW"));
+        Settings.TrayState = QStringLiteral("no");
+        if (Settings.PanelEvents)
+            closeAndReopenEventsPanel(true);
+        Zobrazovatpaneludlost1->setChecked(Settings.PanelEvents);
+        Settings.TrayState = QStringLiteral("hide");
+    } else {
+        Settings.TrayState = QStringLiteral("no");
+        showNormal();
+        raise();
+        activateWindow();
+        if (!Settings.PanelEventsVisible && eventsPanel)
+            eventsPanel->close();
+        N11->setText(fm("popHideSW"));
+        Zobrazovatpaneludlost1->setVisible(false);
+        Settings.TrayState = QStringLiteral("show");
+    }
+}
+
+void TZelmanto::ZobrazovatpaneludlostClick(bool checked)
+{
+    if (checked) {
+        Settings.TrayState = QStringLiteral("no");
+        if (eventsPanel)
+            eventsPanel->close();
+        Settings.TrayState = QStringLiteral("hide");
+        Settings.PanelEvents = true;
+        if (eventsPanel) {
+            if (eventsPanelShowRoutine)
+                eventsPanelShowRoutine();
+            else
+                eventsPanel->show();
+        }
+    } else {
+        Settings.TrayState = QStringLiteral("hide");
+        Settings.PanelEvents = false;
+        if (eventsPanel)
+            eventsPanel->close();
+    }
+}
+
+// --------------------------------------------------------------- commands
+
+QString TZelmanto::helpAddress(const QString &key) const
+{
+    QString text = Tr(QStringLiteral("frmMain"), key);
+    text.replace(QStringLiteral("%s"), windowTitle());
+    return text;
+}
+
+void TZelmanto::openHelp(const QString &key)
+{
+    const QUrl url(helpAddress(key));
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"))
+        QDesktopServices::openUrl(url);
+}
+
+void TZelmanto::showAbout()
+{
+    Tfrm_about about(this);
+    ShowModal(&about);
+}
+
+void TZelmanto::backupOnDemand()
+{
+    if (Settings.Db.Typ == QLatin1String("Remote")) {
+        ShowInfo(fm("STR_BACKUP_ONLYLOCALDB"));
+        return;
+    }
+    const QString file = QFileDialog::getSaveFileName(this, QString(), ProgramPath(QStringLiteral("backups/")),
+                                                      QStringLiteral("Firebird backup (*.fbk)"));
+    if (file.isEmpty())
+        return;
+    DataBackup(file);
+}
+
+void TZelmanto::restoreFromBackup()
+{
+    if (Settings.Db.Typ == QLatin1String("Remote")) {
+        ShowInfo(fm("STR_RESTORE_ONLYLOCALDB"));
+        return;
+    }
+    const QString file = QFileDialog::getOpenFileName(this, QString(), ProgramPath(QStringLiteral("backups/")),
+                                                      QStringLiteral("Firebird backup (*.fbk)"));
+    if (file.isEmpty() || !DataModule_main)
+        return;
+    DataRestore(file, *DataModule_main, [this] {
+        DisableDataViews();
+        ConnectOpenDB();
+    });
+}
+
+// ----------------------------------------------------- what others plug in
+
+void TZelmanto::RegisterDataBound(QObject *item)
+{
+    m_dataBound.push_back(item);
+    if (auto *a = qobject_cast<QAction *>(item))
+        a->setEnabled(Settings.Db.Connected);
+    else if (auto *w = qobject_cast<QWidget *>(item))
+        w->setEnabled(Settings.Db.Connected);
+}
+
+void TZelmanto::RegisterGridMenu(QAbstractItemView *grid, QMenu *menu)
+{
+    m_gridMenus.emplace_back(grid, menu);
+    grid->setContextMenuPolicy(Settings.Db.Connected ? Qt::CustomContextMenu : Qt::NoContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, menu, [grid, menu](const QPoint &pos) {
+        menu->popup(grid->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TZelmanto::RegisterViewRebuild(int order, std::function<void()> rebuild)
+{
+    m_rebuilds.emplace_back(order, std::move(rebuild));
+}
+
+void TZelmanto::RegisterPanel(const PanelEntry &entry)
+{
+    m_panels.push_back(entry);
+}
+
+void TZelmanto::RegisterChildMenu(QWidget *child, QMenu *menu)
+{
+    m_childMenus.emplace_back(child, menu);
+    menuBar()->insertMenu(m_childMenuAnchor, menu);
+    updateChildMenus();
+}
+
+QMdiSubWindow *TZelmanto::AddChildWindow(QWidget *child)
+{
+    QMdiSubWindow *sub = mdiArea->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    return sub;
+}
+
+void TZelmanto::updateChildMenus()
+{
+    QMdiSubWindow *active = mdiArea->activeSubWindow();
+    for (auto &[child, menu] : m_childMenus)
+        menu->menuAction()->setVisible(active && active->widget() == child && child->isVisible());
+}
