@@ -10,6 +10,7 @@
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
+#include "settings/codebookfilters.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -504,6 +505,8 @@ void TZelmanto::ConnectOpenDB()
     std::stable_sort(m_rebuilds.begin(), m_rebuilds.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (auto &[order, rebuild] : m_rebuilds)
         rebuild();
+    LoadCustomerTypeFilters();
+    LoadGoodsTypeStateFilters();
 }
 
 void TZelmanto::DisableDataViews()

@@ -65,7 +65,8 @@ public:
     // A grid's context menu, attached while the database is open.
     void RegisterGridMenu(QAbstractItemView *grid, QMenu *menu);
     // Rebuilding a list's own view after the database opens; lower order first
-    // (customers 10, goods 20, invoice book 30, rentals 40, filter panels 50).
+    // (customers 10, goods 20, invoice book 30, rentals 40); the filter panels'
+    // codebook boxes follow (settings/codebookfilters.h).
     void RegisterViewRebuild(int order, std::function<void()> rebuild);
     // A floating panel restored at the first show from its settings.
     struct PanelEntry {
