@@ -84,57 +84,65 @@ void Program::ConnectAndPlace()
     main->ConnectOpenDB();
 }
 
+void Program::ShowSplash()
+{
+    if (trayStart)
+        return;
+    splash = std::make_unique<Tfrm_screen>();
+    splash->show();
+    splash->setMessage(QStringLiteral("starting application..."));
+    QCoreApplication::processEvents();
+    m_splashTick.start();
+}
+
+bool Program::FinishStart(int splashMs)
+{
+    if (!trayStart) {
+        while (m_splashTick.isValid() && m_splashTick.elapsed() < splashMs) {
+            QCoreApplication::processEvents();
+            if (TerminateRequested())
+                return false;
+            QThread::msleep(10);
+        }
+        if (splash) {
+            splash->hide();
+            splash.reset();
+        }
+        main->show();
+    } else {
+        if (main->eventsPanel) {
+            main->eventsPanel->move(Settings.PanelEventsLeft, Settings.PanelEventsTop);
+            if (Settings.PanelEvents && Settings.Db.Connected)
+                main->eventsPanel->show();
+        }
+        if (Settings.Db.Connected)
+            main->RefreshAll();
+        Settings.TrayState = QStringLiteral("hide");
+    }
+    if (enableInspectionTimer)
+        enableInspectionTimer();
+    if ((Settings.UpdateSW.AutoCheckVersion || Settings.UpdateSW.AutoDownloadMessages) && runUpdateWindow)
+        runUpdateWindow();
+    return !TerminateRequested();
+}
+
 int RunProgram(int &argc, char **argv)
 {
     KolvexApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
-    std::unique_ptr<Tfrm_screen> splash;
-    QElapsedTimer tick;
-    if (!tray) {
-        splash = std::make_unique<Tfrm_screen>();
-        splash->show();
-        splash->setMessage(QStringLiteral("starting application..."));
-        QCoreApplication::processEvents();
-        tick.start();
-    }
-    app.setApplicationDisplayName(QStringLiteral("Kolvex"));
-
     Program program(tray);
+    program.ShowSplash();
+    app.setApplicationDisplayName(QStringLiteral("Kolvex"));
     program.CreateWindowsAndModules();
     InstanceSocket socket;
     socket.listen();
-
-    if (!tray)
-        splash->setMessage(QStringLiteral("connecting with database..."));
+    if (program.splash)
+        program.splash->setMessage(QStringLiteral("connecting with database..."));
     program.ConnectAndPlace();
-
-    if (!tray) {
-        while (tick.elapsed() < kSplashMinimumMs) {
-            QCoreApplication::processEvents();
-            if (TerminateRequested())
-                std::_Exit(0);
-            QThread::msleep(10);
-        }
-        splash->hide();
-        splash.reset();
-        program.main->show();
-    } else {
-        TZelmanto *m = program.main;
-        if (m->eventsPanel) {
-            m->eventsPanel->move(Settings.PanelEventsLeft, Settings.PanelEventsTop);
-            if (Settings.PanelEvents && Settings.Db.Connected)
-                m->eventsPanel->show();
-        }
-        if (Settings.Db.Connected)
-            m->RefreshAll();
-        Settings.TrayState = QStringLiteral("hide");
+    if (!program.FinishStart(kSplashMinimumMs)) {
+        // Asked to end while starting: end at once, saving nothing.
+        std::_Exit(0);
     }
-    if (program.enableInspectionTimer)
-        program.enableInspectionTimer();
-    if ((Settings.UpdateSW.AutoCheckVersion || Settings.UpdateSW.AutoDownloadMessages) && program.runUpdateWindow)
-        program.runUpdateWindow();
-    if (TerminateRequested())
-        return 0;
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // The windowed program: the start-up sequence, the message loop and the end.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -39,8 +40,15 @@ public:
     // Windows of the later parts, owned here (created by their slot).
     std::vector<std::unique_ptr<QObject>> others;
 
-    // Opens the database (step 5 of the start) and, with "-m", goes to the tray.
+    // The splash window (not with "-m"), shown before anything is created.
+    void ShowSplash();
+    // Opens the database (step 5 of the start).
     void ConnectAndPlace();
+    // Holds the splash until `splashMs` have passed since it appeared, then shows
+    // the main window; with "-m" goes to the tray instead. Then the inspection
+    // timer and the update window. False when the program was asked to end.
+    bool FinishStart(int splashMs);
+    std::unique_ptr<class Tfrm_screen> splash;
     // Hooks of later parts: the goods inspection timer and the update window.
     std::function<void()> enableInspectionTimer;
     std::function<void()> runUpdateWindow;
@@ -48,6 +56,7 @@ public:
 
 private:
     void created(const QString &name);
+    QElapsedTimer m_splashTick;
 };
 
 int RunProgram(int &argc, char **argv);

@@ -97,6 +97,7 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
     Zobrazovatpaneludlost1->setChecked(Settings.PanelEvents);
     placeFromSettings();
     RegisterLocalizable(this);
+    registerLayoutWriters();
     Jazyk();
     setDataCommandsEnabled(false);
     StatusPanel[0]->setText(fm("STR_NO_CONNECT_DB"));
@@ -105,6 +106,8 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
 
 TZelmanto::~TZelmanto()
 {
+    for (int id : m_layoutWriters)
+        UnregisterLayoutWriter(id);
     UnregisterLocalizable(this);
     if (Zelmanto == this)
         Zelmanto = nullptr;
@@ -426,6 +429,22 @@ void TZelmanto::createTray()
     connect(JvTrayIcon1, &QSystemTrayIcon::activated, this, [](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::DoubleClick)
             ShowInfo(fm("STR_TRAYICON_CLICK"));
+    });
+}
+
+void TZelmanto::registerLayoutWriters()
+{
+    m_layoutWriters << RegisterLayoutWriter(LayoutStep::MainForm, [this](IniFile &ini) {
+        const WindowShow show = isMinimized() ? WindowShow::Minimized
+                                : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
+        WriteWindowLayout(ini, QStringLiteral("MainForm"), show, QRect(pos(), size()));
+    });
+    m_layoutWriters << RegisterLayoutWriter(LayoutStep::ToolBar, [this](IniFile &ini) {
+        ini.writeBool(QStringLiteral("ToolBar1"), QStringLiteral("Visible"), ToolBarUp1->isVisibleTo(this));
+    });
+    m_layoutWriters << RegisterLayoutWriter(LayoutStep::PanelEvents, [this](IniFile &ini) {
+        const QPoint at = eventsPanel ? eventsPanel->pos() : QPoint(Settings.PanelEventsLeft, Settings.PanelEventsTop);
+        WritePanelLayout(ini, QStringLiteral("panelEvents"), mnuWindowsViewEvents->isChecked(), at.x(), at.y());
     });
 }
 

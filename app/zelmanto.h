@@ -124,6 +124,8 @@ private:
     void showAbout();
     void hideToTray();
     void closeAndReopenEventsPanel(bool focus);
+    void registerLayoutWriters();
+    QList<int> m_layoutWriters;
 
     bool m_trayStart;
     bool m_firstShow = true;
