@@ -471,8 +471,8 @@ void TZelmanto::Jazyk()
         if (!t.isEmpty())
             a->setText(t);
     }
-    if (!Settings.Db.Connected)
-        StatusPanel[0]->setText(fm("STR_NO_CONNECT_DB"));
+    StatusPanel[0]->setText(Settings.Db.Connected ? fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + m_connectedPath
+                                                  : fm("STR_NO_CONNECT_DB"));
     DuplicateIdMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_DUPLICATE_ID"), DuplicateIdMessage());
     UpdateMainCaption();
 }
@@ -513,6 +513,7 @@ void TZelmanto::ConnectOpenDB()
         DisableDataViews();
         return;
     }
+    m_connectedPath = path;
     StatusPanel[0]->setText(fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + path);
     if (eventsPanel && eventsPanel->isVisible() && eventsPanelShowRoutine)
         eventsPanelShowRoutine();

@@ -126,6 +126,7 @@ private:
     void closeAndReopenEventsPanel(bool focus);
     void registerLayoutWriters();
     QList<int> m_layoutWriters;
+    QString m_connectedPath;
 
     bool m_trayStart;
     bool m_firstShow = true;

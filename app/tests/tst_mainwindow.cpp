@@ -276,6 +276,7 @@ void TestMainWindow::closeBoxSavesLayoutTrayEndSavesNothing()
         p.main->Koecn1->trigger();
         QCOMPARE(m_terminated, 1);
         QVERIFY(!QFile::exists(ini));
+        ResetTerminateRequested();
     }
     {
         Program p(false);
