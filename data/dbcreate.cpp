@@ -70,6 +70,7 @@ void CreateShopDatabase(const QString &fileName, const CreateOptions &options)
         AddDemoRows(t);
     t.commit();
     att.close();
+    db::Attachment::setForcedWrites(fileName, login, true);
 }
 
 void AddStarterRows(db::Transaction &t, const QString &chiefPassword)

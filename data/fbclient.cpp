@@ -203,6 +203,9 @@ void Attachment::create(const QString &fileName, const LoginParams &login)
     IXpbBuilder *dpb = dpbFor(st, login);
     dpb->insertString(&st, isc_dpb_set_db_charset, "WIN1250");
     dpb->insertInt(&st, isc_dpb_page_size, 8192);
+    // The schema is many small commits: write them without waiting for the disk,
+    // and switch forced writes on once the database is complete.
+    dpb->insertInt(&st, isc_dpb_force_write, 0);
     st.check();
     IProvider *prov = master()->getDispatcher();
     m_att = prov->createDatabase(&st, fileName.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
@@ -210,6 +213,21 @@ void Attachment::create(const QString &fileName, const LoginParams &login)
     prov->release();
     st.check();
     m_fileName = fileName;
+}
+
+void Attachment::setForcedWrites(const QString &fileName, const LoginParams &login, bool on)
+{
+    Status st;
+    IXpbBuilder *dpb = dpbFor(st, login);
+    dpb->insertInt(&st, isc_dpb_force_write, on ? 1 : 0);
+    st.check();
+    IProvider *prov = master()->getDispatcher();
+    IAttachment *att = prov->attachDatabase(&st, fileName.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    prov->release();
+    st.check();
+    att->detach(&st);
+    st.check();
 }
 
 void Attachment::close()

@@ -63,6 +63,9 @@ public:
     // Creates a new database file in SQL dialect 1 with the WIN1250 character set
     // and leaves it open.
     void create(const QString &fileName, const LoginParams &login);
+    // Switches the database's forced writes (synchronous page writes) on or off;
+    // the setting stays with the database file.
+    static void setForcedWrites(const QString &fileName, const LoginParams &login, bool on);
     void close();
     bool isOpen() const { return m_att != nullptr; }
     QString fileName() const { return m_fileName; }

@@ -7,6 +7,7 @@
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -28,8 +29,20 @@ TestDatabase::TestDatabase(bool demo, const QString &chiefPassword)
     o.chiefPassword = chiefPassword;
     o.databasePassword = QStringLiteral("tulipwand");
     o.demo = demo;
+    // Each kind of database is made once per test process and copied for every
+    // test: the same file the creation command writes, without waiting for it again.
+    static QMap<QString, QString> templates;
+    static QTemporaryDir templateDir;
+    const QString key = (demo ? QStringLiteral("demo-") : QStringLiteral("plain-")) + chiefPassword;
     try {
-        CreateShopDatabase(fileName(), o);
+        if (!templates.contains(key)) {
+            const QString file = templateDir.path() + QStringLiteral("/%1.GDB").arg(templates.size());
+            CreateShopDatabase(file, o);
+            templates.insert(key, file);
+        }
+        if (!QFile::copy(templates.value(key), fileName()))
+            throw db::DbError(QStringLiteral("Cannot copy the test database to %1").arg(fileName()));
+        QFile::setPermissions(fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_ok = true;
     } catch (const db::DbError &e) {
         m_error = e.message();
