@@ -38,6 +38,10 @@ TestDatabase::TestDatabase(bool demo, const QString &chiefPassword)
         if (!templates.contains(key)) {
             const QString file = templateDir.path() + QStringLiteral("/%1.GDB").arg(templates.size());
             CreateShopDatabase(file, o);
+            // Tests need no durability across power cuts: no waiting for the disk.
+            db::LoginParams login;
+            login.password = o.databasePassword;
+            db::Attachment::setForcedWrites(file, login, false);
             templates.insert(key, file);
         }
         if (!QFile::copy(templates.value(key), fileName()))
