@@ -133,7 +133,7 @@ int RunProgram(int &argc, char **argv)
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
     Program program(tray);
     program.ShowSplash();
-    app.setApplicationDisplayName(QStringLiteral("Kolvex"));
+    QCoreApplication::setApplicationName(QStringLiteral("Kolvex"));
     program.CreateWindowsAndModules();
     InstanceSocket socket;
     socket.listen();

@@ -73,6 +73,7 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea->setBackground(QColor(0x8a, 0x9b, 0xae));
     setCentralWidget(mdiArea);
     imgBackground = new QLabel(mdiArea->viewport());
     imgBackground->setObjectName(QStringLiteral("imgBackground"));
@@ -397,7 +398,10 @@ void TZelmanto::createStatusBar()
     for (int i = 0; i < 3; ++i) {
         StatusPanel[i] = new QLabel(sb);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        StatusPanel[i]->setMinimumWidth(widths[i]);
+        if (i == 0)
+            StatusPanel[i]->setMinimumWidth(widths[i]);
+        else
+            StatusPanel[i]->setFixedWidth(widths[i]);
         StatusPanel[i]->setAlignment(align[i]);
         StatusPanel[i]->setFrameShape(QFrame::StyledPanel);
         StatusPanel[i]->setFrameShadow(QFrame::Sunken);
