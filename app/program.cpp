@@ -7,6 +7,7 @@
 #include "app/zelmanto.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "users/install.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -68,6 +69,7 @@ void Program::CreateWindowsAndModules()
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText, Tfrm_nastaveni: their parts add them here.
     dataModuleUser = std::make_unique<TDataModule_user>(*dataModuleMain);
     created(QStringLiteral("TDataModule_user"));
+    InstallUsers(*main);
     formsReady = true;
 
     // Every committed change, by this copy or another, reloads the views.

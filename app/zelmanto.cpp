@@ -463,6 +463,8 @@ void TZelmanto::placeFromSettings()
 
 void TZelmanto::Jazyk()
 {
+    // The main window's texts are the ones the whole program shares.
+    LoadLangStr(CurrentLanguage());
     ApplySectionToChildren(this, QStringLiteral("frmMain"));
     for (QMenu *m : {mnuData, mnuSettings, mnuWindows, mnuHelp, mnuDataUsers, mnuWindowsPanely}) {
         const QString t = Tr(QStringLiteral("frmMain"), m->objectName());

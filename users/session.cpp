@@ -1,0 +1,70 @@
+#include "users/session.h"
+
+#include "app/dialogs.h"
+#include "app/language.h"
+#include "app/settings.h"
+#include "app/zelmanto.h"
+#include "users/passwordhash.h"
+#include "users/userdata.h"
+
+#include <QAction>
+
+void ShowLoginState()
+{
+    if (!Zelmanto)
+        return;
+    const bool loggedIn = Settings.User.Id > 0;
+    Zelmanto->Prihlas->setEnabled(!loggedIn);
+    Zelmanto->Odhlas->setEnabled(loggedIn);
+    Zelmanto->UpdateMainCaption();
+}
+
+void LogInAs(const QString &name, int id)
+{
+    Settings.User.Name = name;
+    Settings.User.Id = id;
+    ShowLoginState();
+}
+
+void LogOut()
+{
+    Settings.User.Name.clear();
+    Settings.User.Id = 0;
+    ShowLoginState();
+}
+
+void AskAndLogOut()
+{
+    AskAndDo(Tr(QStringLiteral("frmMain"), QStringLiteral("STR_ODHLASIT_TEXT")),
+             Tr(QStringLiteral("frmMain"), QStringLiteral("STR_ODHLASIT_CAPT")), [] { LogOut(); });
+}
+
+bool PasswordMatches(const UserRecord &user, const QString &typed)
+{
+    return VerifyPassword(typed, user.password);
+}
+
+void CompleteLogin(const UserRecord &user, const QString &typed)
+{
+    LogInAs(user.name, user.id);
+    RecordLogin(user, typed);
+}
+
+bool RunAutoLogin()
+{
+    const TUserSettings &s = Settings.UserSettings;
+    if (Settings.User.Id <= 0 && s.AutoLoginId > 0 && !s.AutoLoginName.isEmpty()) {
+        for (const UserRecord &u : LoadUsers()) {
+            if (u.id != s.AutoLoginId || u.name != s.AutoLoginName)
+                continue;
+            LogInAs(u.name, u.id);
+            // No password is typed, so nothing to upgrade: only the login is counted.
+            RecordLogin(u, QString());
+            if (Zelmanto && Settings.Db.Connected)
+                Zelmanto->RefreshAll();
+            break;
+        }
+    }
+    ShowLoginState();
+    return Settings.User.Id > 0;
+}
