@@ -52,7 +52,8 @@ public:
     explicit ExclusiveFileHold(const QString &path) : m_path(path) {}
     ~ExclusiveFileHold() { release(); }
 
-    // True when the file is now held exclusively, or does not exist at all.
+    // True when the file is now held exclusively, or does not exist at all. A
+    // file that cannot be opened for the check counts as held by someone else.
     bool acquire(int waitMs)
     {
         m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
@@ -203,6 +204,9 @@ int RunAndWait(const QString &program, const QStringList &arguments,
     p.setArguments(arguments);
     p.setProcessEnvironment(environment);
     p.setProcessChannelMode(QProcess::MergedChannels);
+    // gbak asks on its input for the next volume of a backup that ends early;
+    // an empty input makes it give up instead of waiting for ever.
+    p.setStandardInputFile(QProcess::nullDevice());
     p.start();
     if (!p.waitForStarted(-1))
         return -1;
@@ -232,6 +236,7 @@ bool BackupJob::start(const QString &gbak, const QStringList &arguments)
     m_process->setArguments(arguments);
     m_process->setProcessEnvironment(GbakEnvironment());
     m_process->setProcessChannelMode(QProcess::MergedChannels);
+    m_process->setStandardInputFile(QProcess::nullDevice());
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         const QString out = processOutput(m_process->readAll());
         end(status == QProcess::NormalExit && code == 0, out);

@@ -58,6 +58,7 @@ void makeFiles(const QString &folder, const QStringList &names, const QDateTime 
         QFile f(folder + QLatin1Char('/') + names[i]);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("x");
+        QVERIFY(f.flush()); // a write at closing would set the time again
         QVERIFY(f.setFileTime(first.addSecs(60 * i), QFileDevice::FileModificationTime));
     }
 }
@@ -69,9 +70,9 @@ QStringList entries(const QString &folder)
 }
 
 // Runs a backup on demand and waits for its end; the result tells how it ended.
-bool backupAndWait(const QString &target, bool *started = nullptr)
+bool backupAndWait(const QString &target, bool *started = nullptr, bool show = false)
 {
-    BackupJob *job = BackupDatabase(target, true);
+    BackupJob *job = BackupDatabase(target, show);
     if (started)
         *started = job != nullptr;
     if (!job)
@@ -125,6 +126,9 @@ private slots:
 
 private:
     std::unique_ptr<TestDatabase> m_db;
+    // No real message box ever blocks a test; tests that look at the messages
+    // install their own script on top.
+    std::unique_ptr<ScriptedMessages> m_silent;
     QByteArray m_path;
 };
 
@@ -138,6 +142,7 @@ void TestBackup::initTestCase()
 
 void TestBackup::init()
 {
+    m_silent = std::make_unique<ScriptedMessages>();
     m_db = std::make_unique<TestDatabase>();
     QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
     Settings.Db = Tdb();
@@ -152,6 +157,7 @@ void TestBackup::cleanup()
     Clock::setFixed(QDateTime());
     Settings.Db = Tdb();
     m_db.reset();
+    m_silent.reset();
 }
 
 // ---------------------------------------------------------------------------
@@ -411,7 +417,7 @@ void TestBackup::backupIntoAMissingFolderTellsTheUser()
     ScriptedMessages msg;
     const QString target = m_db->folder() + QStringLiteral("/no such folder/b.fbk");
     bool started = false;
-    QVERIFY(!backupAndWait(target, &started));
+    QVERIFY(!backupAndWait(target, &started, true));
     QVERIFY(started); // gbak ran and failed
     QCOMPARE(msg.errors, QStringList{LangStr().STR_MISTAKE_BACKUP});
     QVERIFY(msg.infos.isEmpty());
@@ -570,10 +576,15 @@ void TestBackup::restoreRefusedWhileAnotherCopyHoldsTheDatabase()
         isql.setProcessChannelMode(QProcess::MergedChannels);
         isql.start();
         QVERIFY(isql.waitForStarted());
-        isql.write("SELECT 'attached' FROM RDB$DATABASE;\n");
+        // isql keeps its output until it ends: watch for its attachment instead.
         QVERIFY(WaitFor([&] {
-            isql.waitForReadyRead(50);
-            return isql.peek(1 << 16).contains("attached\n") || isql.peek(1 << 16).contains("attached\r");
+            const int others = db::Statement(m.main.transaction(),
+                                             QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"
+                                                            " AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"))
+                                   .scalar()
+                                   .toInt();
+            m.main.CommitWork(); // the next look takes a new snapshot
+            return others > 0;
         }, 30000));
     } else {
         other = std::make_unique<TestModules>(m_db->dbPath());
