@@ -7,6 +7,7 @@
 #include "app/zelmanto.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "settings/install.h"
 #include "users/install.h"
 
 #include <QElapsedTimer>
@@ -66,7 +67,11 @@ void Program::CreateWindowsAndModules()
     created(QStringLiteral("TDataModule_zakaznik"));
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
-    // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText, Tfrm_nastaveni: their parts add them here.
+    // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.
+    // The settings dialog comes after every window whose texts it sets: creating
+    // it applies the chosen language to all of them.
+    InstallSettings(*main);
+    created(QStringLiteral("Tfrm_nastaveni"));
     dataModuleUser = std::make_unique<TDataModule_user>(*dataModuleMain);
     created(QStringLiteral("TDataModule_user"));
     InstallUsers(*main);

@@ -87,7 +87,8 @@ void TestMainWindow::startupOrder()
     QCOMPARE(log.last(), QStringLiteral("TDataModule_user"));
     const QStringList order{QStringLiteral("TZelmanto"), QStringLiteral("TDataModule_main"), QStringLiteral("TDataModule_vypujcka"),
                             QStringLiteral("TDataModule_zbozi"), QStringLiteral("TDataModule_faktura"),
-                            QStringLiteral("TDataModule_zakaznik"), QStringLiteral("TDataModule_user")};
+                            QStringLiteral("TDataModule_zakaznik"), QStringLiteral("Tfrm_nastaveni"),
+                            QStringLiteral("TDataModule_user")};
     int last = -1;
     for (const QString &name : order) {
         const int at = log.indexOf(name);

@@ -1,0 +1,84 @@
+#include "settings/autostart.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+QString AutostartFilePath()
+{
+    QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/autostart/Kolvex07.desktop");
+}
+
+QString DesktopExecArgument(const QString &argument)
+{
+    QString quoted;
+    quoted.reserve(argument.size() + 8);
+    quoted += u'"';
+    for (QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    quoted += u'"';
+
+    // The Exec key is a string value: its backslashes are escaped once more,
+    // and a literal percent sign is written twice (field codes start with %).
+    QString value;
+    value.reserve(quoted.size() + 8);
+    for (QChar c : quoted) {
+        if (c == u'\\')
+            value += QStringLiteral("\\\\");
+        else if (c == u'%')
+            value += QStringLiteral("%%");
+        else if (c == u'\n')
+            value += QStringLiteral("\\n");
+        else if (c == u'\t')
+            value += QStringLiteral("\\t");
+        else if (c == u'\r')
+            value += QStringLiteral("\\r");
+        else
+            value += c;
+    }
+    return value;
+}
+
+QString AutostartEntryText(const QString &programPath)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=Kolvex07\n"
+                          "Exec=%1 -m\n"
+                          "Terminal=false\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(DesktopExecArgument(programPath));
+}
+
+bool WriteAutostartEntry(const QString &programPath)
+{
+    const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
+    const QString path = AutostartFilePath();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(AutostartEntryText(program).toUtf8());
+    return file.commit();
+}
+
+bool RemoveAutostartEntry()
+{
+    const QString path = AutostartFilePath();
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+bool AutostartEntryExists()
+{
+    return QFileInfo::exists(AutostartFilePath());
+}

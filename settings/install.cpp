@@ -1,0 +1,21 @@
+#include "settings/install.h"
+
+#include "app/zelmanto.h"
+#include "settings/frm_nastaveni.h"
+
+#include <QPointer>
+
+void InstallSettings(TZelmanto &main)
+{
+    if (frm_nastaveni)
+        return;
+    auto *dialog = new Tfrm_nastaveni(&main);
+    QPointer<Tfrm_nastaveni> guard(dialog);
+    // The main window runs the login guard before calling it.
+    main.showSettingsDialog = [guard] {
+        if (guard)
+            guard->ShowDialog();
+    };
+    for (QWidget *button : dialog->codebookButtons())
+        main.RegisterDataBound(button);
+}
