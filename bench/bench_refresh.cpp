@@ -49,22 +49,19 @@ int main(int argc, char **argv)
         const std::vector<Fetch> fetches = reloadStatements(shop);
         floorReload(shop.main, fetches);
 
-        std::vector<double> ours, floor;
-        std::vector<std::vector<double>> perModule(6);
+        Series ours, floor;
+        std::vector<Series> parts(6);
         qint64 floorRows = 0;
         for (int r = 0; r < rounds; ++r) {
             auto runOurs = [&] {
-                std::vector<double> pm;
-                QElapsedTimer t;
-                t.start();
-                shop.refresh(&pm);
-                ours.push_back(msSince(t));
-                for (size_t i = 0; i < pm.size() && i < perModule.size(); ++i)
-                    perModule[i].push_back(pm[i]);
+                std::vector<Sample> p;
+                ours.add(shop.refresh(&p));
+                for (size_t i = 0; i < p.size() && i < parts.size(); ++i)
+                    parts[i].add(p[i]);
             };
             auto runFloor = [&] {
                 qint64 rows = 0;
-                floor.push_back(floorReload(shop.main, fetches, &rows));
+                floor.add(floorReload(shop.main, fetches, &rows));
                 floorRows = rows;
             };
             // Alternate which goes first, so neither always meets a warmer cache.
@@ -81,27 +78,27 @@ int main(int argc, char **argv)
         for (const Fetch &f : fetches)
             if (f.query)
                 ourRows += f.query->recordCount();
-        const QString memAfter = memoryLine();
+        const QString rssWithLists = QString::number(procStatusKb("VmRSS") / 1024.0, 'f', 1);
 
         // Statement by statement: where the time goes.
+        const QString lookupName = QStringLiteral("rental lookups (5 tables)");
         struct Detail {
             QString name;
             qint64 rows = 0;
-            std::vector<double> ours, floor;
+            Series ours, floor;
         };
         std::vector<Detail> details;
         for (const Fetch &f : fetches) {
-            if (f.lookup && !details.empty() && details.back().name == QLatin1String("rental lookups (5 tables)"))
+            if (f.lookup && !details.empty() && details.back().name == lookupName)
                 continue;
-            details.push_back({f.lookup ? QStringLiteral("rental lookups (5 tables)") : f.name, 0, {}, {}});
+            details.push_back({f.lookup ? lookupName : f.name, 0, {}, {}});
         }
         for (int r = 0; r < rounds; ++r) {
             shop.main.CommitWork();
             size_t d = 0;
             for (size_t i = 0; i < fetches.size(); ++i) {
                 const Fetch &f = fetches[i];
-                QElapsedTimer t;
-                t.start();
+                Meter m;
                 if (f.lookup) {
                     shop.vypujcka->lookups.load(shop.main.transaction());
                     while (i + 1 < fetches.size() && fetches[i + 1].lookup)
@@ -110,68 +107,92 @@ int main(int argc, char **argv)
                     f.query->open();
                     details[d].rows = f.query->recordCount();
                 }
-                details[d++].ours.push_back(msSince(t));
+                details[d++].ours.add(m.sample());
             }
             shop.main.IBTransaction1.commit();
             db::Transaction &t = shop.main.transaction();
             d = 0;
             for (size_t i = 0; i < fetches.size(); ++i) {
-                double sum = 0;
                 qint64 rows = 0;
-                sum += floorFetch(t, fetches[i], &rows);
+                Sample sum = floorFetch(t, fetches[i], &rows);
                 while (fetches[i].lookup && i + 1 < fetches.size() && fetches[i + 1].lookup)
                     sum += floorFetch(t, fetches[++i], &rows);
                 if (fetches[i].lookup)
                     details[d].rows = rows;
-                details[d++].floor.push_back(sum);
+                details[d++].floor.add(sum);
             }
         }
 
         // isql-fb on the same statements.
-        std::vector<double> isql;
-        double isqlStart = 0;
+        Series isql, isqlAlone;
         QString isqlError;
         if (isqlRounds > 0) {
             QString script;
             for (const Fetch &f : fetches)
                 script += isqlStatement(f);
-            isqlStart = isqlStartMs(dbFile);
+            isqlAlone = isqlStart(dbFile);
             for (int r = 0; r < isqlRounds; ++r)
-                isql.push_back(runIsql(dbFile, script, &isqlError));
+                isql.add(runIsql(dbFile, script, &isqlError));
         }
 
-        const double oursMed = median(ours), floorMed = median(floor);
-        print(QStringLiteral("bench_refresh %1  (%2, rounds %3)").arg(dbFile, QDateTime::currentDateTime().toString(Qt::ISODate)).arg(rounds));
-        print(QStringLiteral("RefreshViews = CommitWork + OpenQueries of zakaznik, zbozi, vypujcka, user, faktura; median ms"));
-        QString parts;
-        for (size_t i = 0; i < perModule.size(); ++i)
-            parts += QStringLiteral("%1%2 %3").arg(i ? QStringLiteral(", ") : QString(),
-                                                   i == 0 ? QStringLiteral("commit") : QString::fromLatin1(Shop::moduleName(int(i) - 1)),
-                                                   ms(median(perModule[i])));
-        print(QStringLiteral("  ours   %1 ms  (%2)  %3 rows shown").arg(ms(oursMed), parts).arg(ourRows));
-        print(QStringLiteral("  floor  %1 ms  (%2 statements, %3 rows fetched)").arg(ms(floorMed)).arg(fetches.size()).arg(floorRows));
-        print(QStringLiteral("  ratio ours/floor %1  (goal <= 1.30: %2)")
-                  .arg(ratio(oursMed, floorMed), oursMed <= 1.3 * floorMed ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        print(QStringLiteral("bench_refresh %1  (%2, rounds %3)")
+                  .arg(dbFile, QDateTime::currentDateTime().toString(Qt::ISODate))
+                  .arg(rounds));
+        print(QStringLiteral("RefreshViews = CommitWork + OpenQueries of zakaznik, zbozi, vypujcka, user, faktura (medians)"));
+        print(QStringLiteral("  ours   %1; %2 rows in the lists").arg(times(ours)).arg(ourRows));
+        QString partText;
+        for (size_t i = 0; i < parts.size(); ++i)
+            partText += QStringLiteral("%1%2 %3").arg(i ? QStringLiteral(", ") : QString(),
+                                                      i == 0 ? QStringLiteral("commit") : QString::fromLatin1(Shop::moduleName(int(i) - 1)),
+                                                      ms(parts[i].wallMs()));
+        print(QStringLiteral("         wall ms by part: %1").arg(partText));
+        print(QStringLiteral("  floor  %1; %2 statements, %3 rows fetched").arg(times(floor)).arg(fetches.size()).arg(floorRows));
+        print(QStringLiteral("  ratio ours/floor  %1  (goal <= 1.30 on wall time: %2)")
+                  .arg(ratios(ours, floor), ours.wallMs() <= 1.3 * floor.wallMs() ? QStringLiteral("met") : QStringLiteral("NOT met")));
         if (!isql.empty()) {
-            print(QStringLiteral("  isql-fb %1 ms (its start alone %2 ms)  ours/isql %3%4")
-                      .arg(ms(median(isql)), ms(isqlStart), ratio(oursMed, median(isql)),
+            print(QStringLiteral("  isql-fb %1 (its start alone: wall %2 ms)  ours/isql: %3%4")
+                      .arg(times(isql, false), ms(isqlAlone.wallMs()), ratios(ours, isql),
                            isqlError.isEmpty() ? QString() : QStringLiteral("  [isql said: %1]").arg(isqlError.left(300))));
         }
-        print(QStringLiteral("  all rounds ours:  %1").arg([&] { QStringList l; for (double v : ours) l << ms(v); return l.join(QLatin1Char(' ')); }()));
-        print(QStringLiteral("  all rounds floor: %1").arg([&] { QStringList l; for (double v : floor) l << ms(v); return l.join(QLatin1Char(' ')); }()));
-        print(QStringLiteral("per statement, median ms (ours = Query::open, the lookups = RentalLookups::load):"));
-        print(QStringLiteral("  %1 %2 %3 %4 %5").arg(QStringLiteral("query"), -28).arg(QStringLiteral("rows"), 8)
-                  .arg(QStringLiteral("ours"), 9).arg(QStringLiteral("floor"), 9).arg(QStringLiteral("ratio"), 6));
-        double sumOurs = 0, sumFloor = 0;
+        print(QStringLiteral("  every round, wall ms: ours %1 | floor %2").arg(joined(ours.wall), joined(floor.wall)));
+        print(QStringLiteral("per statement, medians (ours = Query::open, the lookups = RentalLookups::load):"));
+        print(QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8")
+                  .arg(QStringLiteral("query"), -26)
+                  .arg(QStringLiteral("rows"), 7)
+                  .arg(QStringLiteral("ours wall"), 10)
+                  .arg(QStringLiteral("floor wall"), 10)
+                  .arg(QStringLiteral("ours cpu"), 9)
+                  .arg(QStringLiteral("floor cpu"), 9)
+                  .arg(QStringLiteral("cpu ratio"), 9)
+                  .arg(QStringLiteral("faults"), 7));
+        double so = 0, sf = 0, sco = 0, scf = 0;
+        long faults = 0;
         for (const Detail &d : details) {
-            const double o = median(d.ours), f = median(d.floor);
-            sumOurs += o;
-            sumFloor += f;
-            print(QStringLiteral("  %1 %2 %3 %4 %5").arg(d.name, -28).arg(d.rows, 8).arg(ms(o), 9).arg(ms(f), 9).arg(ratio(o, f), 6));
+            so += d.ours.wallMs();
+            sf += d.floor.wallMs();
+            sco += d.ours.cpuMs();
+            scf += d.floor.cpuMs();
+            faults += d.ours.faultCount();
+            print(QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8")
+                      .arg(d.name, -26)
+                      .arg(d.rows, 7)
+                      .arg(ms(d.ours.wallMs()), 10)
+                      .arg(ms(d.floor.wallMs()), 10)
+                      .arg(ms(d.ours.cpuMs()), 9)
+                      .arg(ms(d.floor.cpuMs()), 9)
+                      .arg(ratio(d.ours.cpuMs(), d.floor.cpuMs()), 9)
+                      .arg(d.ours.faultCount(), 7));
         }
-        print(QStringLiteral("  %1 %2 %3 %4 %5").arg(QStringLiteral("sum"), -28).arg(QString(), 8).arg(ms(sumOurs), 9)
-                  .arg(ms(sumFloor), 9).arg(ratio(sumOurs, sumFloor), 6));
-        print(QStringLiteral("%1 (with every list open: %2)").arg(memoryLine(), memAfter.section(QStringLiteral("VmRSS (now) "), 1)));
+        print(QStringLiteral("  %1 %2 %3 %4 %5 %6 %7 %8")
+                  .arg(QStringLiteral("sum"), -26)
+                  .arg(QString(), 7)
+                  .arg(ms(so), 10)
+                  .arg(ms(sf), 10)
+                  .arg(ms(sco), 9)
+                  .arg(ms(scf), 9)
+                  .arg(ratio(sco, scf), 9)
+                  .arg(faults, 7));
+        print(QStringLiteral("%1; VmRSS with every list open %2 MB").arg(memoryLine(), rssWithLists));
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "bench_refresh: %s\n", qPrintable(e.message()));
         return 1;

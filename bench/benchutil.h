@@ -19,7 +19,9 @@
 #include <QVariant>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bench {
@@ -37,6 +39,75 @@ inline double msSince(const QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
 }
+
+inline double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+inline long minorFaults()
+{
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// CPU time of the finished child processes (isql-fb), user and system.
+inline double childCpuMs()
+{
+    rusage u;
+    getrusage(RUSAGE_CHILDREN, &u);
+    return (double(u.ru_utime.tv_sec) + double(u.ru_stime.tv_sec)) * 1e3
+           + (double(u.ru_utime.tv_usec) + double(u.ru_stime.tv_usec)) / 1e3;
+}
+
+// One measurement: wall-clock time, the process's CPU time (steadier when other
+// work shares the machine) and the page faults taken (fresh memory touched).
+struct Sample {
+    double wall = 0, cpu = 0;
+    long faults = 0;
+    Sample &operator+=(const Sample &o)
+    {
+        wall += o.wall;
+        cpu += o.cpu;
+        faults += o.faults;
+        return *this;
+    }
+};
+
+class Meter {
+public:
+    Meter() { restart(); }
+    void restart()
+    {
+        m_cpu = cpuMs();
+        m_faults = minorFaults();
+        m_wall.start();
+    }
+    Sample sample() const { return {msSince(m_wall), cpuMs() - m_cpu, minorFaults() - m_faults}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu = 0;
+    long m_faults = 0;
+};
+
+// Samples of repeated runs, reported by their medians.
+struct Series {
+    std::vector<double> wall, cpu, faults;
+    void add(const Sample &s)
+    {
+        wall.push_back(s.wall);
+        cpu.push_back(s.cpu);
+        faults.push_back(double(s.faults));
+    }
+    double wallMs() const { return median(wall); }
+    double cpuMs() const { return median(cpu); }
+    long faultCount() const { return long(median(faults)); }
+    bool empty() const { return wall.empty(); }
+};
 
 // A field of /proc/self/status in kB (VmHWM: peak resident memory, VmRSS: now).
 inline qint64 procStatusKb(const char *key)
@@ -104,24 +175,24 @@ struct Shop {
         return names[i];
     }
     // What RefreshViews does after a commit: commit (closing every query), then
-    // open every module's reload group. Fills the times of the commit and of
-    // each module when asked.
-    void refresh(std::vector<double> *perModule = nullptr)
+    // open every module's reload group. Gives the whole and, when asked, the
+    // commit and each module on their own.
+    Sample refresh(std::vector<Sample> *parts = nullptr)
     {
-        QElapsedTimer t;
-        t.start();
+        Meter whole, part;
         main.CommitWork();
-        if (perModule) {
-            perModule->push_back(msSince(t));
-            t.restart();
+        if (parts) {
+            parts->push_back(part.sample());
+            part.restart();
         }
         for (DataModuleBase *m : modules()) {
             m->OpenQueries();
-            if (perModule) {
-                perModule->push_back(msSince(t));
-                t.restart();
+            if (parts) {
+                parts->push_back(part.sample());
+                part.restart();
             }
         }
+        return whole.sample();
     }
 };
 
@@ -170,27 +241,25 @@ inline std::vector<Fetch> reloadStatements(Shop &shop)
 
 // The floor: each statement prepared, executed and every row fetched by the
 // minimal loop, nothing stored.
-inline double floorFetch(db::Transaction &t, const Fetch &f, qint64 *rows = nullptr)
+inline Sample floorFetch(db::Transaction &t, const Fetch &f, qint64 *rows = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Meter m;
     db::Statement st(t, f.sql);
     const qint64 n = st.fetchCountOnly(f.params);
     if (rows)
         *rows += n;
-    return msSince(timer);
+    return m.sample();
 }
 
 // The floor of a whole reload: a commit, then every statement.
-inline double floorReload(TDataModule_main &main, const std::vector<Fetch> &fetches, qint64 *rows = nullptr)
+inline Sample floorReload(TDataModule_main &main, const std::vector<Fetch> &fetches, qint64 *rows = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Meter m;
     main.IBTransaction1.commit();
     db::Transaction &t = main.transaction();
     for (const Fetch &f : fetches)
         floorFetch(t, f, rows);
-    return msSince(timer);
+    return m.sample();
 }
 
 // A statement parameter written as a literal for isql.
@@ -232,11 +301,13 @@ inline QString isqlStatement(const Fetch &f)
 
 // Runs isql-fb on the database with the statements on its standard input and
 // its output going to /dev/null; the time includes isql's own start. The
-// environment (FIREBIRD, FIREBIRD_LOCK) is this process's. Errors go to *error.
-inline double runIsql(const QString &database, const QString &statements, QString *error = nullptr)
+// environment (FIREBIRD, FIREBIRD_LOCK) is this process's. Its CPU time is the
+// child's. Errors go to *error.
+inline Sample runIsql(const QString &database, const QString &statements, QString *error = nullptr)
 {
     QElapsedTimer timer;
     timer.start();
+    const double cpu0 = childCpuMs();
     QProcess p;
     p.setProgram(QStringLiteral("isql-fb"));
     p.setArguments({QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-u"),
@@ -246,19 +317,20 @@ inline double runIsql(const QString &database, const QString &statements, QStrin
     p.write(db::win1250::encode(statements + QStringLiteral("QUIT;\n")));
     p.closeWriteChannel();
     p.waitForFinished(-1);
-    const double ms = msSince(timer);
+    const Sample result{msSince(timer), childCpuMs() - cpu0, 0};
     const QString err = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     if (error)
         *error = p.exitStatus() != QProcess::NormalExit ? QStringLiteral("isql-fb did not finish") : err;
-    return ms;
+    return result;
 }
 
-inline double isqlStartMs(const QString &database)
+// isql-fb's start on its own (median of three).
+inline Series isqlStart(const QString &database)
 {
-    std::vector<double> t;
+    Series s;
     for (int i = 0; i < 3; ++i)
-        t.push_back(runIsql(database, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")));
-    return median(t);
+        s.add(runIsql(database, QStringLiteral("SELECT 1 FROM RDB$DATABASE;\n")));
+    return s;
 }
 
 inline QString ratio(double a, double b)
@@ -275,6 +347,28 @@ inline void print(const QString &line)
 inline QString ms(double v)
 {
     return QString::number(v, 'f', v < 10 ? 2 : 1);
+}
+
+// "wall 12.3 ms, cpu 10.1 ms, 120 faults" for a series.
+inline QString times(const Series &s, bool faults = true)
+{
+    QString out = QStringLiteral("wall %1 ms, cpu %2 ms").arg(ms(s.wallMs()), ms(s.cpuMs()));
+    if (faults)
+        out += QStringLiteral(", %1 page faults").arg(s.faultCount());
+    return out;
+}
+
+inline QString ratios(const Series &a, const Series &b)
+{
+    return QStringLiteral("wall %1, cpu %2").arg(ratio(a.wallMs(), b.wallMs()), ratio(a.cpuMs(), b.cpuMs()));
+}
+
+inline QString joined(const std::vector<double> &v)
+{
+    QStringList l;
+    for (double x : v)
+        l << ms(x);
+    return l.join(QLatin1Char(' '));
 }
 
 inline QString memoryLine()

@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <cstdio>
 #include <random>

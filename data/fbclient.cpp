@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iconv.h>
+#include <malloc.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -111,6 +112,85 @@ IXpbBuilder *dpbFor(Status &st, const LoginParams &login)
     dpb->insertInt(&st, isc_dpb_sql_dialect, kDialect);
     st.check();
     return dpb;
+}
+
+// Every commit closes every list and fetches it again: a few hundred megabytes
+// freed and allocated anew each time. glibc hands large blocks back to the kernel
+// at once, and every page of the next fetch then costs a page fault, which in a
+// large shop took longer than the rows' own copying. Freed memory is kept in the
+// process for the next reload instead (once, before the first rows are stored).
+void keepFreedMemoryForReloads()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
+// The first fetch of a large statement grows its buffer by doubling, and the
+// freed smaller copies would stay with the process for good (see above): hand
+// them back to the kernel once, so the memory kept is what the lists hold.
+constexpr size_t kLargeFetch = 1024 * 1024;
+
+void releaseGrowthCopies()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+// What the last fetch of a statement without parameters took. A reload fetches
+// the same statements again and again; reserving that much up front (with a
+// little room for rows added since) spares the copying of a growing buffer and
+// the spare half of its last doubling.
+struct FetchSize {
+    size_t rows = 0, bytes = 0;
+};
+
+class FetchSizes {
+public:
+    FetchSize get(const QString &sql)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_sizes.value(sql);
+    }
+    void put(const QString &sql, FetchSize size)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_sizes.size() >= 4096 && !m_sizes.contains(sql))
+            m_sizes.clear(); // statement texts made on the fly: start afresh
+        m_sizes.insert(sql, size);
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, FetchSize> m_sizes;
+};
+
+FetchSizes &fetchSizes()
+{
+    static FetchSizes sizes;
+    return sizes;
+}
+
+// The bytes one fetched row takes in a RowSet: the 8-byte slots, the null flags
+// and the texts, as RowSet::appendFromMessage lays them out.
+size_t rowBytes(const unsigned char *msg, const std::vector<Field> &fields, const std::vector<unsigned> &offsets,
+                const std::vector<unsigned> &nullOffsets)
+{
+    const size_t n = fields.size();
+    size_t bytes = n * 8 + (n + 7) / 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (fields[i].type != FieldType::Text || *reinterpret_cast<const short *>(msg + nullOffsets[i]))
+            continue;
+        bytes += fields[i].sqlType == SQL_VARYING ? *reinterpret_cast<const unsigned short *>(msg + offsets[i])
+                                                  : fields[i].length;
+    }
+    return bytes;
 }
 
 } // namespace
@@ -813,15 +893,31 @@ IResultSet *Statement::openCursor(const QVariantList &params)
 
 RowSet Statement::fetchAll(const QVariantList &params)
 {
+    keepFreedMemoryForReloads();
     RowSet rows(m_fields);
     IResultSet *rs = openCursor(params);
+    // Statements with parameters vary in size with them: they grow as they come.
+    const bool sized = params.isEmpty();
+    const FetchSize last = sized ? fetchSizes().get(m_sql) : FetchSize();
+    if (last.rows > 0)
+        rows.reserve(last.rows + last.rows / 32 + 16, last.bytes + last.bytes / 32 + 4096);
     std::vector<unsigned char> msg(m_msgLength);
     Status st;
-    while (rs->fetchNext(&st, msg.data()) == IStatus::RESULT_OK)
+    FetchSize size;
+    while (rs->fetchNext(&st, msg.data()) == IStatus::RESULT_OK) {
         rows.appendFromMessage(msg.data(), m_offsets, m_nullOffsets);
+        if (sized)
+            size.bytes += rowBytes(msg.data(), m_fields, m_offsets, m_nullOffsets);
+    }
     Status st2;
     rs->close(&st2);
     st.check();
+    if (sized) {
+        size.rows = size_t(rows.rowCount());
+        fetchSizes().put(m_sql, size);
+        if (last.rows == 0 && size.bytes >= kLargeFetch)
+            releaseGrowthCopies();
+    }
     return rows;
 }
 

@@ -68,7 +68,9 @@ void Query::close()
         return;
     beginResetModel();
     m_rows = db::RowSet();
-    m_visible.clear();
+    // Released, not kept: a closed query holds no memory between the big
+    // buffers that the next reload allocates.
+    std::vector<int>().swap(m_visible);
     m_useIndex = false;
     m_open = false;
     const bool moved = m_current != -1;

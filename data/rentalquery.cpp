@@ -9,7 +9,7 @@
 
 void IdIndex::clear()
 {
-    m_dense.clear();
+    std::vector<int>().swap(m_dense); // released, as the tables it indexes are
     m_sparse.clear();
     m_useDense = true;
 }
