@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <array>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -21,42 +22,73 @@ constexpr std::array<Named, 20> kStandard{{
     {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0}, {"clCream", 0xFFFBF0}, {"clMedGray", 0xA4A0A0},
 }};
 
-// System colour names: read from the desktop's palette (they follow the theme).
-QColor systemColor(const QString &name)
+using Role = std::pair<QPalette::ColorGroup, QPalette::ColorRole>;
+
+// The system colours, in the order of their numbers ($80000000 + n), each
+// read from the desktop's palette (they follow the theme).
+struct SystemColor {
+    const char *name;
+    Role role;
+};
+constexpr std::array<SystemColor, 31> kSystem{{
+    {"clScrollBar", {QPalette::Active, QPalette::Button}},
+    {"clBackground", {QPalette::Active, QPalette::Window}},
+    {"clActiveCaption", {QPalette::Active, QPalette::Highlight}},
+    {"clInactiveCaption", {QPalette::Inactive, QPalette::Highlight}},
+    {"clMenu", {QPalette::Active, QPalette::Window}},
+    {"clWindow", {QPalette::Active, QPalette::Base}},
+    {"clWindowFrame", {QPalette::Active, QPalette::Shadow}},
+    {"clMenuText", {QPalette::Active, QPalette::WindowText}},
+    {"clWindowText", {QPalette::Active, QPalette::Text}},
+    {"clCaptionText", {QPalette::Active, QPalette::HighlightedText}},
+    {"clActiveBorder", {QPalette::Active, QPalette::Button}},
+    {"clInactiveBorder", {QPalette::Inactive, QPalette::Button}},
+    {"clAppWorkSpace", {QPalette::Active, QPalette::Mid}},
+    {"clHighlight", {QPalette::Active, QPalette::Highlight}},
+    {"clHighlightText", {QPalette::Active, QPalette::HighlightedText}},
+    {"clBtnFace", {QPalette::Active, QPalette::Button}},
+    {"clBtnShadow", {QPalette::Active, QPalette::Dark}},
+    {"clGrayText", {QPalette::Disabled, QPalette::Text}},
+    {"clBtnText", {QPalette::Active, QPalette::ButtonText}},
+    {"clInactiveCaptionText", {QPalette::Inactive, QPalette::HighlightedText}},
+    {"clBtnHighlight", {QPalette::Active, QPalette::Light}},
+    {"cl3DDkShadow", {QPalette::Active, QPalette::Shadow}},
+    {"cl3DLight", {QPalette::Active, QPalette::Midlight}},
+    {"clInfoText", {QPalette::Active, QPalette::ToolTipText}},
+    {"clInfoBk", {QPalette::Active, QPalette::ToolTipBase}},
+    {nullptr, {QPalette::Active, QPalette::Window}}, // number 25 is not used
+    {"clHotLight", {QPalette::Active, QPalette::Link}},
+    {"clGradientActiveCaption", {QPalette::Active, QPalette::Highlight}},
+    {"clGradientInactiveCaption", {QPalette::Inactive, QPalette::Highlight}},
+    {"clMenuHighlight", {QPalette::Active, QPalette::Highlight}},
+    {"clMenuBar", {QPalette::Active, QPalette::Window}},
+}};
+
+constexpr quint32 kNone = 0x1FFFFFFF;    // clNone
+constexpr quint32 kDefault = 0x20000000; // clDefault
+constexpr quint32 kSystemBase = 0x80000000;
+
+QColor paletteColor(const Role &role)
 {
     const QPalette pal = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
                              ? QGuiApplication::palette() : QPalette();
-    static const std::pair<const char *, std::pair<QPalette::ColorGroup, QPalette::ColorRole>> roles[] = {
-        {"clWindow", {QPalette::Active, QPalette::Base}},
-        {"clWindowText", {QPalette::Active, QPalette::Text}},
-        {"clBtnFace", {QPalette::Active, QPalette::Button}},
-        {"clBtnText", {QPalette::Active, QPalette::ButtonText}},
-        {"clHighlight", {QPalette::Active, QPalette::Highlight}},
-        {"clHighlightText", {QPalette::Active, QPalette::HighlightedText}},
-        {"clBtnShadow", {QPalette::Active, QPalette::Dark}},
-        {"clBtnHighlight", {QPalette::Active, QPalette::Light}},
-        {"cl3DDkShadow", {QPalette::Active, QPalette::Shadow}},
-        {"cl3DLight", {QPalette::Active, QPalette::Midlight}},
-        {"clGrayText", {QPalette::Disabled, QPalette::Text}},
-        {"clInfoBk", {QPalette::Active, QPalette::ToolTipBase}},
-        {"clInfoText", {QPalette::Active, QPalette::ToolTipText}},
-        {"clMenu", {QPalette::Active, QPalette::Window}},
-        {"clMenuText", {QPalette::Active, QPalette::WindowText}},
-        {"clAppWorkSpace", {QPalette::Active, QPalette::Mid}},
-        {"clBackground", {QPalette::Active, QPalette::Window}},
-        {"clScrollBar", {QPalette::Active, QPalette::Button}},
-        {"clActiveCaption", {QPalette::Active, QPalette::Highlight}},
-        {"clInactiveCaption", {QPalette::Inactive, QPalette::Highlight}},
-        {"clCaptionText", {QPalette::Active, QPalette::HighlightedText}},
-        {"clInactiveCaptionText", {QPalette::Inactive, QPalette::HighlightedText}},
-        {"clWindowFrame", {QPalette::Active, QPalette::Shadow}},
-        {"clActiveBorder", {QPalette::Active, QPalette::Button}},
-        {"clInactiveBorder", {QPalette::Inactive, QPalette::Button}},
-    };
-    for (const auto &[n, role] : roles)
-        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
-            return pal.color(role.first, role.second);
-    return {};
+    return pal.color(role.first, role.second);
+}
+
+// A colour number as the colour dialog stores it: 00BBGGRR, or a system colour
+// ($800000nn), or "no colour".
+QColor fromNumber(quint32 v)
+{
+    if (v == kNone || v == kDefault)
+        return {};
+    if ((v & 0xFF000000u) == kSystemBase) {
+        const quint32 index = v & 0x00FFFFFFu;
+        if (index < kSystem.size() && kSystem[index].name)
+            return paletteColor(kSystem[index].role);
+        return {};
+    }
+    // Other high bytes (palette-relative forms) keep their RGB part.
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
 }
 
 } // namespace
@@ -66,18 +98,25 @@ QColor ColorFromText(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty() || t == QLatin1String("-"))
         return {};
-    if (t.startsWith(QLatin1Char('$'))) {
-        bool ok = false;
-        const quint32 v = t.mid(1).toUInt(&ok, 16);
-        if (!ok || t.size() > 9)
+    bool ok = false;
+    if (t.startsWith(QLatin1Char('$')) || t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        const QString digits = t.mid(t.startsWith(QLatin1Char('$')) ? 1 : 2);
+        const quint32 v = digits.toUInt(&ok, 16);
+        if (!ok || digits.isEmpty() || digits.size() > 8)
             return {};
-        // $00BBGGRR: red in the lowest byte.
-        return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+        return fromNumber(v);
     }
-    for (const Named &n : kStandard)
-        if (t.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
-            return QColor::fromRgb(n.rgb);
-    return systemColor(t);
+    // A decimal number (negative ones are the old form of the system colours).
+    const qint64 n = t.toLongLong(&ok);
+    if (ok)
+        return n < qint64(INT32_MIN) || n > qint64(UINT32_MAX) ? QColor() : fromNumber(quint32(n & 0xFFFFFFFF));
+    for (const Named &c : kStandard)
+        if (t.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return QColor::fromRgb(c.rgb);
+    for (const SystemColor &c : kSystem)
+        if (c.name && t.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return paletteColor(c.role);
+    return {};
 }
 
 QString ColorToText(const QColor &color)

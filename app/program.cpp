@@ -7,6 +7,7 @@
 #include "app/zelmanto.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "customers/install.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -65,6 +66,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_customers: the customers list.
     dataModuleZakaznik = std::make_unique<TDataModule_zakaznik>(*dataModuleMain);
     created(QStringLiteral("TDataModule_zakaznik"));
+    // Tfrm_customers (the list is its own window in the MDI area), Tfrm_zakaznik, Tpanel_zakaznici.
+    InstallCustomers(*main);
+    created(QStringLiteral("Tfrm_customers"));
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.

@@ -107,6 +107,8 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
 
 TZelmanto::~TZelmanto()
 {
+    // The MDI area's children go before it: no menu updates on half-destroyed windows.
+    disconnect(mdiArea, nullptr, this, nullptr);
     for (int id : m_layoutWriters)
         UnregisterLayoutWriter(id);
     UnregisterLocalizable(this);

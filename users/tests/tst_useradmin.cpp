@@ -244,7 +244,7 @@ void TestUserAdmin::createUser_data()
     QTest::newRow("new user") << "anna" << "tajne" << "tajne" << "STR_USER_CREATED";
     QTest::newRow("new user without a password") << "anna" << "" << "" << "STR_USER_CREATED";
     QTest::newRow("same name exactly") << "chief" << "x" << "x" << "STR_USER_EXISTS";
-    QTest::newRow("name differing in letter case") << "Chief" << "x" << "x" << "STR_USER_CREATED";
+    QTest::newRow("name differing in letter case") << "Chief" << "Heslo-Ů1" << "Heslo-Ů1" << "STR_USER_CREATED";
     QTest::newRow("no name") << "" << "x" << "x" << "STR_NONAME_PASS";
     QTest::newRow("passwords differ") << "anna" << "x" << "y" << "STR_NONAME_PASS";
 }
