@@ -108,9 +108,9 @@ void TestSchema::tableColumns()
     QMap<QString, QString> actual;
     for (int r = 0; r < rows.rowCount(); ++r)
         actual.insert(rows.toString(r, 0), typeCode(int(rows.toInt(r, 1)), int(rows.toInt(r, 2))));
-    for (const QString &spec : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString name = spec.section(QLatin1Char(':'), 0, 0);
-        const QString want = spec.section(QLatin1Char(':'), 1);
+    for (const QString &column : columns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString name = column.section(QLatin1Char(':'), 0, 0);
+        const QString want = column.section(QLatin1Char(':'), 1);
         QVERIFY2(actual.contains(name), qPrintable(table + "." + name + " is missing"));
         const QString got = actual.value(name);
         if (want.startsWith(QLatin1Char('T'))) {
