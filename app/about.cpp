@@ -1,6 +1,7 @@
 #include "app/about.h"
 
 #include "app/language.h"
+#include "app/programicon.h"
 #include "app/settings.h"
 
 #include <QDesktopServices>
@@ -18,22 +19,7 @@ Tfrm_about::Tfrm_about(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("Tfrm_about"));
     setMouseTracking(true);
     auto *logo = new QLabel(this);
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    {
-        QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x1f, 0x5f, 0x9f));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(2, 2, 60, 60, 12, 12);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(44);
-        p.setFont(f);
-        p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("K"));
-    }
-    logo->setPixmap(pm);
+    logo->setPixmap(ProgramLogo(64));
     auto *title = new QLabel(QStringLiteral("<b style='font-size:16pt'>Kolvex</b>"), this);
 
     auto mk = [this](const char *name) {

@@ -5,6 +5,7 @@
 #include "app/backup.h"
 #include "app/dialogs.h"
 #include "app/programfolder.h"
+#include "app/programicon.h"
 #include "app/settings.h"
 #include "app/shared.h"
 #include "data/datamodule_main.h"
@@ -41,31 +42,12 @@ QString fm(const char *key)
     return Tr(QStringLiteral("frmMain"), QLatin1String(key));
 }
 
-// The program's icon: drawn here, so the program needs no picture files.
-QIcon programIcon()
-{
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x1f, 0x5f, 0x9f));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(2, 2, 60, 60, 12, 12);
-    p.setPen(Qt::white);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(44);
-    p.setFont(f);
-    p.drawText(pm.rect(), Qt::AlignCenter, QStringLiteral("K"));
-    return QIcon(pm);
-}
-
 } // namespace
 
 TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_trayStart(trayStart)
 {
     setObjectName(QStringLiteral("TZelmanto"));
-    setWindowIcon(programIcon());
+    setWindowIcon(ProgramIcon());
     if (!Zelmanto)
         Zelmanto = this;
 
