@@ -19,7 +19,6 @@ void InstallCustomers(TZelmanto &main)
     auto *list = new Tfrm_customers;
     QMdiSubWindow *sub = main.AddChildWindow(list);
     sub->setWindowIcon(list->windowIcon());
-    sub->resize(760, 460);
     // The child window's own "Close" takes Ctrl+W besides Ctrl+F4 on this
     // platform; Ctrl+W belongs to the list's "Navštívit www stránky".
     if (QMenu *system = sub->systemMenu())
@@ -27,6 +26,8 @@ void InstallCustomers(TZelmanto &main)
             if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
                 a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     list->show();
+    // Filling the main window's work area, whatever its size.
+    sub->showMaximized();
 
     // The editor: created once, reused for every opening.
     auto *editor = new Tfrm_zakaznik(&main);
