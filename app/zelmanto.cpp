@@ -28,6 +28,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -638,6 +639,14 @@ void TZelmanto::showEvent(QShowEvent *event)
 
 void TZelmanto::restoreToolbarAndPanels()
 {
+    // The list windows start filling the work area (not maximised, so the
+    // caption stays the program's own), once the area has its size.
+    QTimer::singleShot(0, this, [this] {
+        const QRect area = mdiArea->viewport()->rect();
+        for (QMdiSubWindow *w : mdiArea->subWindowList())
+            if (!w->isMaximized() && !w->isMinimized())
+                w->setGeometry(area);
+    });
     ToolBarUp1->setVisible(Settings.ToolBarVisible);
     mnuWindowsViewTool->setChecked(Settings.ToolBarVisible);
     for (const PanelEntry &p : m_panels) {

@@ -26,8 +26,6 @@ void InstallCustomers(TZelmanto &main)
             if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
                 a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
     list->show();
-    // Filling the main window's work area, whatever its size.
-    sub->showMaximized();
 
     // The editor: created once, reused for every opening.
     auto *editor = new Tfrm_zakaznik(&main);
