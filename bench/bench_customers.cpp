@@ -37,25 +37,13 @@ struct Result {
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the customers list: opening, a search keystroke, a reload."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder holding ZELM07.GDB (see gen_shop)."));
-    const QCommandLineOption oRounds(QStringLiteral("rounds"), QStringLiteral("Measured rounds."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption oIsql(QStringLiteral("isql-rounds"), QStringLiteral("Runs of isql-fb per measurement (0: none)."),
-                                   QStringLiteral("N"), QStringLiteral("3"));
-    parser.addOptions({oRounds, oIsql});
-    parser.process(app);
-    if (parser.positionalArguments().size() != 1)
-        parser.showHelp(2);
-    const int rounds = std::max(1, parser.value(oRounds).toInt());
-    const int isqlRounds = std::max(0, parser.value(oIsql).toInt());
-    const QString folder = useShopFolder(parser.positionalArguments().first());
-    const QString dbFile = folder + QStringLiteral("/ZELM07.GDB");
-    if (!QFileInfo::exists(dbFile)) {
-        std::fprintf(stderr, "bench_customers: %s does not exist (make it with gen_shop)\n", qPrintable(dbFile));
+    const auto options = parseBenchOptions(app, "bench_customers", QStringLiteral("Times the customers list: opening, a search keystroke, a reload."), QStringLiteral("Runs of isql-fb per measurement (0: none)."), 3);
+    if (!options)
         return 2;
-    }
+    const int rounds = options->rounds;
+    const int isqlRounds = options->isqlRounds;
+    const QString folder = options->folder;
+    const QString dbFile = options->dbFile;
 
     Shop shop;
     if (!shop.connect(folder)) {

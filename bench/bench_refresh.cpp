@@ -18,25 +18,13 @@ using namespace bench;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Times the reload of every list after a commit."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder holding ZELM07.GDB (see gen_shop)."));
-    const QCommandLineOption oRounds(QStringLiteral("rounds"), QStringLiteral("Measured rounds."), QStringLiteral("N"), QStringLiteral("5"));
-    const QCommandLineOption oIsql(QStringLiteral("isql-rounds"), QStringLiteral("Runs of isql-fb (0: none)."), QStringLiteral("N"),
-                                   QStringLiteral("1"));
-    parser.addOptions({oRounds, oIsql});
-    parser.process(app);
-    if (parser.positionalArguments().size() != 1)
-        parser.showHelp(2);
-    const int rounds = std::max(1, parser.value(oRounds).toInt());
-    const int isqlRounds = std::max(0, parser.value(oIsql).toInt());
-    const QString folder = useShopFolder(parser.positionalArguments().first());
-    const QString dbFile = folder + QStringLiteral("/ZELM07.GDB");
-    if (!QFileInfo::exists(dbFile)) {
-        std::fprintf(stderr, "bench_refresh: %s does not exist (make it with gen_shop)\n", qPrintable(dbFile));
+    const auto options = parseBenchOptions(app, "bench_refresh", QStringLiteral("Times the reload of every list after a commit."), QStringLiteral("Runs of isql-fb (0: none)."), 1);
+    if (!options)
         return 2;
-    }
+    const int rounds = options->rounds;
+    const int isqlRounds = options->isqlRounds;
+    const QString folder = options->folder;
+    const QString dbFile = options->dbFile;
 
     Shop shop;
     if (!shop.connect(folder)) {

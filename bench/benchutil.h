@@ -8,6 +8,8 @@
 #include "data/datamodules.h"
 #include "data/fbclient.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,10 +23,12 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <vector>
 
 namespace bench {
+
 
 inline double median(std::vector<double> v)
 {
@@ -128,6 +132,41 @@ inline QString useShopFolder(const QString &arg)
     const QString folder = QDir(arg).absolutePath();
     qputenv("KOLVEX_HOME", folder.toLocal8Bit());
     return folder;
+}
+
+// The options every benchmark takes: the shop folder, --rounds, --isql-rounds.
+struct BenchOptions {
+    int rounds = 5;
+    int isqlRounds = 1;
+    QString folder;
+    QString dbFile;
+};
+
+// Reads the options (showing the usage on a wrong call) and checks that the
+// shop's database exists; nothing when it does not (after saying so).
+inline std::optional<BenchOptions> parseBenchOptions(QCoreApplication &app, const char *name, const QString &description,
+                                                     const QString &isqlHelp, int defaultIsqlRounds)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(description);
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder holding ZELM07.GDB (see gen_shop)."));
+    const QCommandLineOption oRounds(QStringLiteral("rounds"), QStringLiteral("Measured rounds."), QStringLiteral("N"), QStringLiteral("5"));
+    const QCommandLineOption oIsql(QStringLiteral("isql-rounds"), isqlHelp, QStringLiteral("N"), QString::number(defaultIsqlRounds));
+    parser.addOptions({oRounds, oIsql});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+    BenchOptions o;
+    o.rounds = std::max(1, parser.value(oRounds).toInt());
+    o.isqlRounds = std::max(0, parser.value(oIsql).toInt());
+    o.folder = useShopFolder(parser.positionalArguments().first());
+    o.dbFile = o.folder + QStringLiteral("/ZELM07.GDB");
+    if (!QFileInfo::exists(o.dbFile)) {
+        std::fprintf(stderr, "%s: %s does not exist (make it with gen_shop)\n", name, qPrintable(o.dbFile));
+        return std::nullopt;
+    }
+    return o;
 }
 
 // The program's data modules on the shop's database, created in the order a
