@@ -1,8 +1,8 @@
 #include "app/about.h"
 
-#include "app/language.h"
-#include "app/programicon.h"
-#include "app/settings.h"
+#include "base/language.h"
+#include "base/programicon.h"
+#include "base/settings.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "app/backup.h"
 
-#include "app/applog.h"
-#include "app/clock.h"
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "base/applog.h"
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/fbclient.h"
 

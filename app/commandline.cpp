@@ -1,7 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/instancesocket.h"
-#include "app/programfolder.h"
+#include "base/programfolder.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
 

@@ -1,6 +1,6 @@
 #include "app/instancesocket.h"
 
-#include "app/appexception.h"
+#include "base/appexception.h"
 #include "app/zelmanto.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/program.h"
 
-#include "app/appexception.h"
+#include "base/appexception.h"
 #include "app/instancesocket.h"
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/splash.h"
 #include "app/zelmanto.h"
 #include "data/datamodule_main.h"
@@ -35,8 +35,10 @@ Program::~Program()
     delete main;
     main = nullptr;
     dataModuleMain.reset();
-    if (g_program == this)
+    if (g_program == this) {
         g_program = nullptr;
+        SetFormsReady(true);
+    }
 }
 
 Program *Program::instance()
@@ -52,6 +54,7 @@ void Program::created(const QString &name)
 void Program::CreateWindowsAndModules()
 {
     formsReady = false;
+    SetFormsReady(false);
     main = new TZelmanto(trayStart);
     created(QStringLiteral("TZelmanto"));
     // Tpanel_zakazky: the rentals filter panel.
@@ -80,6 +83,7 @@ void Program::CreateWindowsAndModules()
     created(QStringLiteral("TDataModule_user"));
     InstallUsers(*main);
     formsReady = true;
+    SetFormsReady(true);
 
     // Every committed change, by this copy or another, reloads the views.
     QObject::connect(dataModuleMain.get(), &TDataModule_main::databaseChanged, main, [] {
@@ -130,10 +134,10 @@ bool Program::FinishStart(int splashMs)
             main->RefreshAll();
         Settings.TrayState = QStringLiteral("hide");
     }
-    if (enableInspectionTimer)
-        enableInspectionTimer();
-    if ((Settings.UpdateSW.AutoCheckVersion || Settings.UpdateSW.AutoDownloadMessages) && runUpdateWindow)
-        runUpdateWindow();
+    if (main->enableInspectionTimer)
+        main->enableInspectionTimer();
+    if ((Settings.UpdateSW.AutoCheckVersion || Settings.UpdateSW.AutoDownloadMessages) && main->runUpdateWindow)
+        main->runUpdateWindow();
     return !TerminateRequested();
 }
 

@@ -49,9 +49,6 @@ public:
     // timer and the update window. False when the program was asked to end.
     bool FinishStart(int splashMs);
     std::unique_ptr<class Tfrm_screen> splash;
-    // Hooks of later parts: the goods inspection timer and the update window.
-    std::function<void()> enableInspectionTimer;
-    std::function<void()> runUpdateWindow;
     static Program *instance();
 
 private:

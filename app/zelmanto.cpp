@@ -1,17 +1,17 @@
 #include "app/zelmanto.h"
 
 #include "app/about.h"
-#include "app/appexception.h"
+#include "base/appexception.h"
 #include "app/backup.h"
-#include "app/dialogs.h"
-#include "app/programfolder.h"
-#include "app/programicon.h"
-#include "app/settings.h"
-#include "app/shared.h"
+#include "base/dialogs.h"
+#include "base/programfolder.h"
+#include "base/programicon.h"
+#include "base/settings.h"
+#include "base/shared.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
-#include "settings/codebookfilters.h"
+#include "lists/codebookfilters.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -49,8 +49,10 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
 {
     setObjectName(QStringLiteral("TZelmanto"));
     setWindowIcon(ProgramIcon());
-    if (!Zelmanto)
+    if (!Zelmanto) {
         Zelmanto = this;
+        SetHost(this);
+    }
 
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
@@ -560,6 +562,18 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
         return false;
     }
     return true;
+}
+
+QAction *TZelmanto::command(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void TZelmanto::ShowLoginState(bool loggedIn)
+{
+    Prihlas->setEnabled(!loggedIn);
+    Odhlas->setEnabled(loggedIn);
+    UpdateMainCaption();
 }
 
 void TZelmanto::UpdateMainCaption()

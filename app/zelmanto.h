@@ -3,7 +3,8 @@
 // views after every change, and the shut-down.
 #pragma once
 
-#include "app/language.h"
+#include "base/language.h"
+#include "base/mainhost.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -18,7 +19,7 @@ class QSystemTrayIcon;
 class QToolBar;
 class QAbstractItemView;
 
-class TZelmanto : public QMainWindow, public Localizable {
+class TZelmanto : public QMainWindow, public MainHost, public Localizable {
     Q_OBJECT
 public:
     // trayStart: the program was started with "-m".
@@ -43,57 +44,31 @@ public:
     QAction *btnReload, *btnNovaZakazka, *btnNovyZakaznik, *btnNoveZbozi, *btnZaloha, *btnKnihaFaktur, *btnSetup,
         *btnAbout, *btnMinimalized, *btnAppClose;
 
-    void ConnectOpenDB();
+    void ConnectOpenDB() override;
     void DisableDataViews();
     // Commits, restarts the shared transaction and reopens the selected groups of
     // queries. Answers false after an error (the data commands are then off).
-    bool RefreshViews(bool customers, bool goods, bool rentals, bool users, bool invoices);
-    void RefreshAll() { RefreshViews(true, true, true, true, true); }
-    void UpdateMainCaption();
-    void showBackground();
+    bool RefreshViews(bool customers, bool goods, bool rentals, bool users, bool invoices) override;
+    void UpdateMainCaption() override;
+    void showBackground() override;
+    void ShowLoginState(bool loggedIn) override;
+    QWidget *hostWidget() override { return this; }
+    QAction *command(const QString &objectName) const override;
     void Jazyk() override;
 
     // Going to the tray and back.
     void btnMinimalizedClick();
     void N11Click();
     void ZobrazovatpaneludlostClick(bool checked);
-    bool inTray() const;
+    bool inTray() const override;
 
-    // What the other parts of the program plug in.
-    // Items that are usable only with the database open (enabled by ConnectOpenDB).
-    void RegisterDataBound(QObject *item);
-    // A grid's context menu, attached while the database is open.
-    void RegisterGridMenu(QAbstractItemView *grid, QMenu *menu);
-    // Rebuilding a list's own view after the database opens; lower order first
-    // (customers 10, goods 20, invoice book 30, rentals 40); the filter panels'
-    // codebook boxes follow (settings/codebookfilters.h).
-    void RegisterViewRebuild(int order, std::function<void()> rebuild);
-    // A floating panel restored at the first show from its settings.
-    struct PanelEntry {
-        QWidget *panel;
-        QAction *menuItem;
-        std::function<bool()> visibleSetting;
-        std::function<QPoint()> position;
-    };
-    void RegisterPanel(const PanelEntry &entry);
-    // An MDI child's own menu, shown in the main menu while the child is active.
-    void RegisterChildMenu(QWidget *child, QMenu *menu);
-    QMdiSubWindow *AddChildWindow(QWidget *child);
-    // The events panel (its own part of the program sets it).
-    QWidget *eventsPanel = nullptr;
-    std::function<void()> eventsPanelShowRoutine;
-
-    // Hooks that the users part fills: automatic login at each show and the
-    // login dialog when ViewLogScreen is on and nobody is logged in.
-    std::function<void()> autoLogin;
-    std::function<void()> loginDialog;
-    // The settings dialog and the other windows reached from the menu.
-    std::function<void()> showSettingsDialog;
-    std::function<void()> showCompanyDetails;
-    std::function<void()> showInvoiceBook;
-    std::function<void()> showMessages;
-    std::function<void(bool checkVersion, bool downloadMessages)> showUpdater;
-    std::function<void()> newRental, newCustomer, newGood;
+    // What the other parts of the program plug in (see MainHost).
+    void RegisterDataBound(QObject *item) override;
+    void RegisterGridMenu(QAbstractItemView *grid, QMenu *menu) override;
+    void RegisterViewRebuild(int order, std::function<void()> rebuild) override;
+    void RegisterPanel(const PanelEntry &entry) override;
+    void RegisterChildMenu(QWidget *child, QMenu *menu) override;
+    QMdiSubWindow *AddChildWindow(QWidget *child) override;
     // Restore, when it succeeded, reopens the database (defaults to ConnectOpenDB).
     QString helpAddress(const QString &key) const;
 

@@ -7,7 +7,7 @@
 // customers, goods, rentals with 1 to 15 goods each (about a fifth still lent),
 // invoices for returned rentals and reservations. The random seed is fixed, so
 // two runs give the same shop (only the dates follow today's date).
-#include "app/programfolder.h"
+#include "base/programfolder.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
 

@@ -1,7 +1,7 @@
 #include "customers/customerlogic.h"
 
-#include "app/settings.h"
-#include "app/shared.h"
+#include "base/settings.h"
+#include "base/shared.h"
 #include "data/query.h"
 
 #include <QLocale>

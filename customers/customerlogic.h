@@ -3,7 +3,7 @@
 // comparison list, the monthly statistics and the shell addresses.
 #pragma once
 
-#include "app/listgrid.h"
+#include "lists/listgrid.h"
 
 #include <QList>
 #include <QString>

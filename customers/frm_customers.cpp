@@ -1,11 +1,10 @@
 #include "customers/frm_customers.h"
 
-#include "app/dialogs.h"
-#include "app/gridexport.h"
-#include "app/program.h"
-#include "app/settings.h"
-#include "app/shared.h"
-#include "app/zelmanto.h"
+#include "base/dialogs.h"
+#include "lists/gridexport.h"
+#include "base/settings.h"
+#include "base/shared.h"
+#include "base/mainhost.h"
 #include "customers/customercharts.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/panel_zakaznici.h"
@@ -52,8 +51,7 @@ constexpr CopiedField kCopied[] = {
 
 bool formsReady()
 {
-    const Program *p = Program::instance();
-    return !p || p->formsReady;
+    return FormsReady();
 }
 
 } // namespace
@@ -442,8 +440,8 @@ void Tfrm_customers::mnuCustomersDelClick()
     if (!RunWrite(dm.main(), [&] { DeleteCustomer(dm.IBSQL1, id); }))
         return;
     ViewCustomers();
-    if (!Settings.Db.EventRefresh && Zelmanto)
-        Zelmanto->RefreshAll();
+    if (!Settings.Db.EventRefresh && Host())
+        Host()->RefreshAll();
 }
 
 void Tfrm_customers::mnuCustomersEmailClick()

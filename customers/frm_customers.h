@@ -3,8 +3,8 @@
 // second tab shows the customers with most rentals and most takings.
 #pragma once
 
-#include "app/language.h"
-#include "app/listgrid.h"
+#include "base/language.h"
+#include "lists/listgrid.h"
 #include "customers/customerlogic.h"
 
 #include <QUrl>

@@ -1,9 +1,9 @@
 #include "customers/frm_zakaznik.h"
 
-#include "app/clock.h"
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/zelmanto.h"
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
@@ -588,7 +588,7 @@ void Tfrm_zakaznik::btnSaveClick()
     if (!committed)
         return;
     // The views reload through EVENT_DB; without it the editor reloads them itself.
-    if (!Settings.Db.EventRefresh && Zelmanto)
-        Zelmanto->RefreshAll();
+    if (!Settings.Db.EventRefresh && Host())
+        Host()->RefreshAll();
     accept();
 }

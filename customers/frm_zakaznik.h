@@ -4,8 +4,8 @@
 // data it holds the overview of the customer's rentals and monthly takings.
 #pragma once
 
-#include "app/language.h"
-#include "app/listgrid.h"
+#include "base/language.h"
+#include "lists/listgrid.h"
 #include "customers/customerlogic.h"
 
 #include <QDialog>

@@ -1,19 +1,21 @@
 #include "customers/install.h"
 
-#include "app/settings.h"
-#include "app/zelmanto.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
 #include "customers/frm_customers.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/panel_zakaznici.h"
-#include "settings/codebookfilters.h"
-#include "settings/columnviews.h"
+#include "base/dialogs.h"
+#include "lists/codebookfilters.h"
+#include "lists/openers.h"
+#include "lists/columnviews.h"
 
 #include <QAction>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 
-void InstallCustomers(TZelmanto &main)
+void InstallCustomers(MainHost &main)
 {
     // The list: a child window of the main window, shown from the start.
     auto *list = new Tfrm_customers;
@@ -28,15 +30,23 @@ void InstallCustomers(TZelmanto &main)
     list->show();
 
     // The editor: created once, reused for every opening.
-    auto *editor = new Tfrm_zakaznik(&main);
+    auto *editor = new Tfrm_zakaznik(main.hostWidget());
     list->setEditor(editor);
+    // Other windows (the rental editor) open it to show a customer.
+    Open().customerEditor = [e = QPointer<Tfrm_zakaznik>(editor)](const QString &mode, int id) {
+        if (!e)
+            return;
+        e->Mode = mode;
+        e->RecordId = id;
+        ShowModal(e);
+    };
 
     // The filter panel: a tool window that stays on top of the main window.
-    auto *panel = new Tpanel_zakaznici(&main);
-    panel->menuItem = main.mnuWindowsViewCustomers;
+    auto *panel = new Tpanel_zakaznici(main.hostWidget());
+    panel->menuItem = main.command(QStringLiteral("mnuWindowsViewCustomers"));
     list->setFilterPanel(panel);
     QObject::connect(panel, &Tpanel_zakaznici::filterChanged, list, &Tfrm_customers::ViewCustomers);
-    QObject::connect(main.mnuWindowsViewCustomers, &QAction::triggered, panel, [panel](bool) {
+    QObject::connect(main.command(QStringLiteral("mnuWindowsViewCustomers")), &QAction::triggered, panel, [panel](bool) {
         // Closes the panel when it is showing, otherwise shows it.
         if (panel->isVisible()) {
             panel->close();
@@ -46,7 +56,7 @@ void InstallCustomers(TZelmanto &main)
             panel->menuItem->setChecked(true);
         }
     });
-    main.RegisterPanel({panel, main.mnuWindowsViewCustomers, [] { return Settings.PanelCustomersVisible; },
+    main.RegisterPanel({panel, main.command(QStringLiteral("mnuWindowsViewCustomers")), [] { return Settings.PanelCustomersVisible; },
                         [] { return QPoint(Settings.PanelCustomersLeft, Settings.PanelCustomersTop); }});
     const int loader = RegisterCustomerTypeFilter([p = QPointer<Tpanel_zakaznici>(panel)] {
         if (p)
@@ -56,7 +66,7 @@ void InstallCustomers(TZelmanto &main)
 
     // Menus and commands that need the database. The menu belongs to the main
     // window, whose menu bar shows it for as long as the main window lives.
-    list->mnuCustomers->setParent(&main, list->mnuCustomers->windowFlags());
+    list->mnuCustomers->setParent(main.hostWidget(), list->mnuCustomers->windowFlags());
     main.RegisterChildMenu(list, list->mnuCustomers);
     main.RegisterDataBound(list->mnuCustomers->menuAction());
     for (QAction *a : {list->mnuCustomersNew, list->mnuCustomersEdit, list->mnuCustomersShow, list->mnuCustomersDel,

@@ -2,7 +2,7 @@
 // main window), the customer editor and the customers filter panel.
 #pragma once
 
-class TZelmanto;
+class MainHost;
 
 // Creates the customers list, the customer editor and the filter panel once
 // and plugs them into the main window: the list's menu and pop-up menu, the
@@ -10,4 +10,4 @@ class TZelmanto;
 // the panel and its menu item, the customer-type boxes, the layout writers
 // and the toolbar's "Nový zákazník". Call it after the customers and rentals
 // data modules exist and before the settings dialog is created.
-void InstallCustomers(TZelmanto &main);
+void InstallCustomers(MainHost &main);

@@ -1,6 +1,6 @@
 #include "customers/panel_zakaznici.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "data/datamodules.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // customer type.
 #pragma once
 
-#include "app/language.h"
+#include "base/language.h"
 #include "customers/customerlogic.h"
 
 #include <QWidget>

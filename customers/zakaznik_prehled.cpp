@@ -3,8 +3,8 @@
 #include "customers/customercharts.h"
 #include "customers/frm_zakaznik.h"
 
-#include "app/clock.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/settings.h"
 #include "data/datamodules.h"
 
 #include <QChartView>

@@ -1,6 +1,6 @@
 #include "data/datamodule_main.h"
 
-#include "app/programfolder.h"
+#include "base/programfolder.h"
 #include "data/query.h"
 
 #include <QThread>

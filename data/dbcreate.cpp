@@ -1,6 +1,6 @@
 #include "data/dbcreate.h"
 
-#include "users/passwordhash.h"
+#include "base/passwordhash.h"
 
 #include <QDate>
 #include <QFile>

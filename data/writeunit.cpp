@@ -1,6 +1,6 @@
 #include "data/writeunit.h"
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/fbclient.h"
 

@@ -9,7 +9,7 @@ PACKAGES=(
   firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsimpleini-dev libzip-dev libsodium-dev libxlsxwriter-dev
   xvfb xauth imagemagick poppler-utils unzip
-  fonts-dejavu-core
+  fonts-dejavu-core ccache
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,6 @@
 #include "settings/codebookeditor.h"
 
-#include "app/colortext.h"
+#include "base/colortext.h"
 #include "settings/customcolors.h"
 
 #include <QCheckBox>

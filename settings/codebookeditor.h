@@ -4,7 +4,7 @@
 // and the colour choice; the customer type editor adds the discount.
 #pragma once
 
-#include "app/language.h"
+#include "base/language.h"
 
 #include <QDialog>
 

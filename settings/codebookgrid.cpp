@@ -1,6 +1,6 @@
 #include "settings/codebookgrid.h"
 
-#include "app/colortext.h"
+#include "base/colortext.h"
 #include "data/query.h"
 
 #include <QPainter>

@@ -1,14 +1,14 @@
 #include "settings/codebooks.h"
 
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/settings.h"
-#include "app/zelmanto.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/query.h"
 #include "data/writeunit.h"
-#include "settings/codebookfilters.h"
+#include "lists/codebookfilters.h"
 
 #include <utility>
 #include <vector>
@@ -60,8 +60,8 @@ std::vector<std::pair<int, int>> renumber(Query &query, SqlExecutor &sql, const 
 // codebook's own query is open again for the settings dialog's grid.
 void refreshViews(Query &query)
 {
-    if (Zelmanto && Settings.Db.Connected)
-        Zelmanto->RefreshAll();
+    if (Host() && Settings.Db.Connected)
+        Host()->RefreshAll();
     if (DataModule_main && DataModule_main->connected())
         query.open();
 }

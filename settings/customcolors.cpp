@@ -1,8 +1,8 @@
 #include "settings/customcolors.h"
 
-#include "app/colortext.h"
-#include "app/dialogs.h"
-#include "app/programfolder.h"
+#include "base/colortext.h"
+#include "base/dialogs.h"
+#include "base/programfolder.h"
 
 #include <QColorDialog>
 #include <QFile>

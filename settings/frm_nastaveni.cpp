@@ -1,15 +1,15 @@
 #include "settings/frm_nastaveni.h"
 
-#include "app/dialogs.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
-#include "app/zelmanto.h"
+#include "base/dialogs.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
 #include "data/datamodule_main.h"
 #include "data/query.h"
 #include "settings/autostart.h"
 #include "settings/codebookeditor.h"
 #include "settings/codebookgrid.h"
-#include "settings/columnviews.h"
+#include "lists/columnviews.h"
 #include "settings/frm_select.h"
 #include "settings/settingslogic.h"
 
@@ -848,8 +848,8 @@ void Tfrm_nastaveni::btnSaveClick()
         const QString file = editBckgFile->text();
         if (!file.isEmpty() && QFileInfo(file).isFile())
             Settings.Background.Cesta = file;
-        if (Zelmanto)
-            Zelmanto->showBackground();
+        if (Host())
+            Host()->showBackground();
     }
 
     // 5. Database location: the database opens at once in the new place.
@@ -874,8 +874,8 @@ void Tfrm_nastaveni::btnSaveClick()
             Settings.Db.Cesta = location.cesta;
         }
         Settings.Db.Connected = false;
-        if (Zelmanto)
-            Zelmanto->ConnectOpenDB();
+        if (Host())
+            Host()->ConnectOpenDB();
         SaveProgramSettings();
     }
 
@@ -906,8 +906,8 @@ void Tfrm_nastaveni::btnSaveClick()
     accept();
     if (DataModule_main && DataModule_main->connected())
         DataModule_main->CommitWork();
-    if (Zelmanto && Settings.Db.Connected)
-        Zelmanto->RefreshAll();
+    if (Host() && Settings.Db.Connected)
+        Host()->RefreshAll();
     ZobrazVybraneSloupce();
 }
 

@@ -6,7 +6,7 @@
 // modally from the main window.
 #pragma once
 
-#include "app/language.h"
+#include "base/language.h"
 #include "settings/codebooks.h"
 
 #include <QDialog>

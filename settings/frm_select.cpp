@@ -1,6 +1,6 @@
 #include "settings/frm_select.h"
 
-#include "app/language.h"
+#include "base/language.h"
 
 #include <QDir>
 #include <QFileInfo>

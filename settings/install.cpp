@@ -1,15 +1,15 @@
 #include "settings/install.h"
 
-#include "app/zelmanto.h"
+#include "base/mainhost.h"
 #include "settings/frm_nastaveni.h"
 
 #include <QPointer>
 
-void InstallSettings(TZelmanto &main)
+void InstallSettings(MainHost &main)
 {
     if (frm_nastaveni)
         return;
-    auto *dialog = new Tfrm_nastaveni(&main);
+    auto *dialog = new Tfrm_nastaveni(main.hostWidget());
     QPointer<Tfrm_nastaveni> guard(dialog);
     // The main window runs the login guard before calling it.
     main.showSettingsDialog = [guard] {

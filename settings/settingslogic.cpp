@@ -1,7 +1,7 @@
 #include "settings/settingslogic.h"
 
-#include "app/language.h"
-#include "app/programfolder.h"
+#include "base/language.h"
+#include "base/programfolder.h"
 
 #include <cmath>
 

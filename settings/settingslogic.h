@@ -2,7 +2,7 @@
 // the database location, the proxy port and the titles of the column lists.
 #pragma once
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <QString>
 #include <QStringList>

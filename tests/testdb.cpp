@@ -1,6 +1,6 @@
 #include "tests/testdb.h"
 
-#include "app/programfolder.h"
+#include "base/programfolder.h"
 #include "data/dbcreate.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // test, the data modules on it, a scripted message presenter, the test server.
 #pragma once
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 

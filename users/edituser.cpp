@@ -1,8 +1,8 @@
 #include "users/edituser.h"
 
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/settings.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/settings.h"
 #include "users/login.h"
 #include "users/session.h"
 

@@ -1,8 +1,8 @@
 #include "users/install.h"
 
-#include "app/dialogs.h"
-#include "app/settings.h"
-#include "app/zelmanto.h"
+#include "base/dialogs.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
 #include "users/edituser.h"
 #include "users/login.h"
 #include "users/session.h"
@@ -12,33 +12,33 @@
 
 void ShowLoginDialog()
 {
-    Tfrm_login dlg(Zelmanto);
+    Tfrm_login dlg(Host() ? Host()->hostWidget() : nullptr);
     ShowModal(&dlg);
 }
 
 void OpenUserAdministration()
 {
     if (Settings.User.Id > 0 && IsAdminName(Settings.User.Name)) {
-        Tfrm_editUser admin(Tfrm_editUser::Mode::Full, Zelmanto);
+        Tfrm_editUser admin(Tfrm_editUser::Mode::Full, Host() ? Host()->hostWidget() : nullptr);
         ShowModal(&admin);
         return;
     }
-    Tfrm_loginAdmin dlg(Zelmanto);
+    Tfrm_loginAdmin dlg(Host() ? Host()->hostWidget() : nullptr);
     ShowModal(&dlg);
 }
 
 void OpenUserOverview()
 {
-    Tfrm_editUser overview(Tfrm_editUser::Mode::Overview, Zelmanto);
+    Tfrm_editUser overview(Tfrm_editUser::Mode::Overview, Host() ? Host()->hostWidget() : nullptr);
     ShowModal(&overview);
 }
 
-void InstallUsers(TZelmanto &main)
+void InstallUsers(MainHost &main)
 {
-    QObject::connect(main.Prihlas, &QAction::triggered, &main, [] { ShowLoginDialog(); });
-    QObject::connect(main.Odhlas, &QAction::triggered, &main, [] { AskAndLogOut(); });
-    QObject::connect(main.NastavUser, &QAction::triggered, &main, [] { OpenUserAdministration(); });
-    QObject::connect(main.Pehledy1, &QAction::triggered, &main, [] { OpenUserOverview(); });
+    QObject::connect(main.command(QStringLiteral("Prihlas")), &QAction::triggered, main.hostWidget(), [] { ShowLoginDialog(); });
+    QObject::connect(main.command(QStringLiteral("Odhlas")), &QAction::triggered, main.hostWidget(), [] { AskAndLogOut(); });
+    QObject::connect(main.command(QStringLiteral("NastavUser")), &QAction::triggered, main.hostWidget(), [] { OpenUserAdministration(); });
+    QObject::connect(main.command(QStringLiteral("Pehledy1")), &QAction::triggered, main.hostWidget(), [] { OpenUserOverview(); });
     main.autoLogin = [] { RunAutoLogin(); };
     main.loginDialog = [] { ShowLoginDialog(); };
     ShowLoginState();

@@ -3,9 +3,9 @@
 // login dialog at start).
 #pragma once
 
-class TZelmanto;
+class MainHost;
 
-void InstallUsers(TZelmanto &main);
+void InstallUsers(MainHost &main);
 
 // The commands themselves (each window is created, shown modally and freed).
 void ShowLoginDialog();       // Prihlas, and the login window at start

@@ -1,7 +1,7 @@
 #include "users/login.h"
 
-#include "app/dialogs.h"
-#include "app/language.h"
+#include "base/dialogs.h"
+#include "base/language.h"
 #include "users/edituser.h"
 #include "users/session.h"
 

@@ -1,22 +1,18 @@
 #include "users/session.h"
 
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/settings.h"
-#include "app/zelmanto.h"
-#include "users/passwordhash.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/settings.h"
+#include "base/mainhost.h"
+#include "base/passwordhash.h"
 #include "users/userdata.h"
 
 #include <QAction>
 
 void ShowLoginState()
 {
-    if (!Zelmanto)
-        return;
-    const bool loggedIn = Settings.User.Id > 0;
-    Zelmanto->Prihlas->setEnabled(!loggedIn);
-    Zelmanto->Odhlas->setEnabled(loggedIn);
-    Zelmanto->UpdateMainCaption();
+    if (MainHost *host = Host())
+        host->ShowLoginState(Settings.User.Id > 0);
 }
 
 void LogInAs(const QString &name, int id)
@@ -60,8 +56,8 @@ bool RunAutoLogin()
             LogInAs(u.name, u.id);
             // No password is typed, so nothing to upgrade: only the login is counted.
             RecordLogin(u, QString());
-            if (Zelmanto && Settings.Db.Connected)
-                Zelmanto->RefreshAll();
+            if (Host() && Settings.Db.Connected)
+                Host()->RefreshAll();
             break;
         }
     }

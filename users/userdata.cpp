@@ -3,7 +3,7 @@
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
-#include "users/passwordhash.h"
+#include "base/passwordhash.h"
 
 #include <stdexcept>
 

@@ -1,12 +1,12 @@
 // Backup and restore of the database with the real gbak on a real embedded
 // database: on demand, at shut-down with the pruning of old automatic backups,
 // and the restore that never loses the working database.
-#include "app/applog.h"
+#include "base/applog.h"
 #include "app/backup.h"
-#include "app/clock.h"
-#include "app/language.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/language.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 #include "tests/testdb.h"
 
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
 // The program's spine: start-up order, "-m", opening the database with its
 // retries, reloading after another copy's commit, the caption, the tray, the
 // closing step, the language switch and the application-wide error handler.
-#include "app/appexception.h"
-#include "app/applog.h"
-#include "app/language.h"
+#include "base/appexception.h"
+#include "base/applog.h"
+#include "base/language.h"
 #include "app/program.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 #include "app/splash.h"
 #include "app/zelmanto.h"
 #include "tests/testdb.h"

@@ -1,9 +1,9 @@
 // The customer editor: what each open mode enables and loads, saving a new and
 // a changed customer, the refused save, the type's discount, the key filters and
 // the "@" of the e-mail field.
-#include "app/clock.h"
-#include "app/language.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/language.h"
+#include "base/settings.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/tests/customerrows.h"
 #include "tests/testdb.h"

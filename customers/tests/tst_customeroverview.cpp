@@ -1,9 +1,9 @@
 // The customer editor's overview of the customer's rentals and his monthly
 // takings: the state boxes with their counts, the grid and its sorting, the
 // statistics table with a comparison customer, the chart and the year list.
-#include "app/clock.h"
-#include "app/language.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/language.h"
+#include "base/settings.h"
 #include "customers/customercharts.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/tests/customerrows.h"

@@ -3,10 +3,10 @@
 // type colours, the columns from the settings, the status bar, the commands
 // (delete with the rentals keeping the customer, e-mail, web, export, the
 // login guard), the charts and the plugging into the main window.
-#include "app/gridexport.h"
-#include "app/language.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "lists/gridexport.h"
+#include "base/language.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 #include "app/zelmanto.h"
 #include "customers/customercharts.h"
 #include "customers/frm_customers.h"
@@ -14,8 +14,8 @@
 #include "customers/install.h"
 #include "customers/panel_zakaznici.h"
 #include "customers/tests/customerrows.h"
-#include "settings/codebookfilters.h"
-#include "settings/columnviews.h"
+#include "lists/codebookfilters.h"
+#include "lists/columnviews.h"
 #include "tests/testdb.h"
 
 #include <QAction>

@@ -1,14 +1,14 @@
 // The codebooks of customer types and goods types and states, edited from the
 // settings dialog: adding, editing and deleting with renumbering, the in-use
 // checks, the colour texts, barvy.txt, and the filter boxes and panel heights.
-#include "app/colortext.h"
-#include "app/settings.h"
+#include "base/colortext.h"
+#include "base/settings.h"
 #include "data/query.h"
 #include "settings/codebookeditor.h"
-#include "settings/codebookfilters.h"
+#include "lists/codebookfilters.h"
 #include "settings/codebooks.h"
 #include "settings/customcolors.h"
-#include "settings/filterboxes.h"
+#include "lists/filterboxes.h"
 #include "settings/frm_nastaveni.h"
 #include "tests/testdb.h"
 

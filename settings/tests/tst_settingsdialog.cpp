@@ -1,11 +1,11 @@
 // The settings dialog: filling from the settings, the touched groups applied by
 // "Uložit", the database location, the column lists, rounding, the proxy port,
 // the language list, start with the system and the installation in the main window.
-#include "app/settings.h"
+#include "base/settings.h"
 #include "app/zelmanto.h"
 #include "data/dbcreate.h"
 #include "settings/autostart.h"
-#include "settings/columnviews.h"
+#include "lists/columnviews.h"
 #include "settings/frm_nastaveni.h"
 #include "settings/frm_select.h"
 #include "settings/install.h"

@@ -2,12 +2,12 @@
 // main window with the users part installed, and nobody logged in.
 #pragma once
 
-#include "app/language.h"
-#include "app/settings.h"
+#include "base/language.h"
+#include "base/settings.h"
 #include "app/zelmanto.h"
 #include "tests/testdb.h"
 #include "users/install.h"
-#include "users/passwordhash.h"
+#include "base/passwordhash.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Logging in and out: the login dialog, the automatic login of the main window's
 // show step, logout, the login guard, and how passwords are stored and checked.
-#include "app/shared.h"
+#include "base/shared.h"
 #include "users/login.h"
 #include "users/session.h"
 #include "users/tests/shop.h"

@@ -1,6 +1,6 @@
-#include "settings/filterboxes.h"
+#include "lists/filterboxes.h"
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/query.h"

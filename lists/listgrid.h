@@ -6,7 +6,7 @@
 // business (it re-runs its query); the grid reports the click and shows the arrow.
 #pragma once
 
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

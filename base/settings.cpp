@@ -1,7 +1,7 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
-#include "app/clock.h"
-#include "app/programfolder.h"
+#include "base/clock.h"
+#include "base/programfolder.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The list grid over a query (columns, titles, settings, sort arrow, current
 // row) and the export of its rows to each format, every file read back.
-#include "app/gridexport.h"
-#include "app/listgrid.h"
-#include "app/settings.h"
+#include "lists/gridexport.h"
+#include "lists/listgrid.h"
+#include "base/settings.h"
 #include "tests/testdb.h"
 
 #include <QHeaderView>

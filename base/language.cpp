@@ -1,6 +1,6 @@
-#include "app/language.h"
+#include "base/language.h"
 
-#include "app/programfolder.h"
+#include "base/programfolder.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,7 +1,7 @@
-#include "app/gridexport.h"
+#include "lists/gridexport.h"
 
-#include "app/dialogs.h"
-#include "app/listgrid.h"
+#include "base/dialogs.h"
+#include "lists/listgrid.h"
 
 #include <QDir>
 #include <QFile>

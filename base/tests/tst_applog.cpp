@@ -1,6 +1,6 @@
 // bug.log: one line per entry, "dd.mm.yyyy h:mm:ss<TAB>text<CR><LF>", only appended to.
-#include "app/applog.h"
-#include "app/clock.h"
+#include "base/applog.h"
+#include "base/clock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,10 +1,10 @@
-#include "app/appexception.h"
+#include "base/appexception.h"
 
-#include "app/applog.h"
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "base/applog.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 
 #include <QGuiApplication>
 #include <QProcess>

@@ -1,6 +1,6 @@
 // Colour texts of the codebooks: names, "$00BBGGRR" numbers, system colours and
 // "no colour", both ways.
-#include "app/colortext.h"
+#include "base/colortext.h"
 
 #include <QGuiApplication>
 #include <QPalette>

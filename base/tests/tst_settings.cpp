@@ -1,8 +1,8 @@
 // settings.ini: defaults, reading rules, writing and the window layout, on real
 // files in a temporary program folder.
-#include "app/clock.h"
-#include "app/programfolder.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "app/applog.h"
+#include "base/applog.h"
 
-#include "app/clock.h"
-#include "app/programfolder.h"
+#include "base/clock.h"
+#include "base/programfolder.h"
 
 #include <QFile>
 

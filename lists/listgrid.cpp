@@ -1,7 +1,7 @@
-#include "app/listgrid.h"
+#include "lists/listgrid.h"
 
-#include "app/colortext.h"
-#include "app/language.h"
+#include "base/colortext.h"
+#include "base/language.h"
 #include "data/query.h"
 
 #include <QHeaderView>

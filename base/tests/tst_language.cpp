@@ -1,7 +1,7 @@
 // Language files: reading them (UTF-8 or Windows-1250, names without regard to
 // case), the main window's texts, choosing the language and the windows'
 // language step.
-#include "app/language.h"
+#include "base/language.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "settings/columnviews.h"
+#include "lists/columnviews.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "app/programicon.h"
+#include "base/programicon.h"
 
 #include <QPainter>
 

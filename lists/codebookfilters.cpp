@@ -1,4 +1,4 @@
-#include "settings/codebookfilters.h"
+#include "lists/codebookfilters.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
-#include "app/shared.h"
+#include "base/shared.h"
 
-#include "app/clock.h"
-#include "app/dialogs.h"
-#include "app/language.h"
-#include "app/settings.h"
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/settings.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

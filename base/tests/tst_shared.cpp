@@ -1,7 +1,7 @@
 // The small routines every window uses.
-#include "app/clock.h"
-#include "app/settings.h"
-#include "app/shared.h"
+#include "base/clock.h"
+#include "base/settings.h"
+#include "base/shared.h"
 #include "tests/testdb.h"
 
 #include <QComboBox>

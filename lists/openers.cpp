@@ -1,0 +1,7 @@
+#include "lists/openers.h"
+
+Openers &Open()
+{
+    static Openers openers;
+    return openers;
+}
