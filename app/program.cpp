@@ -8,6 +8,7 @@
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "customers/install.h"
+#include "events/install.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -75,6 +76,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.
+    // Tpanel_udalosti: the events panel.
+    InstallEvents(*main);
+    created(QStringLiteral("Tpanel_udalosti"));
     // The settings dialog comes after every window whose texts it sets: creating
     // it applies the chosen language to all of them.
     InstallSettings(*main);
