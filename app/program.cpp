@@ -9,6 +9,7 @@
 #include "data/datamodules.h"
 #include "customers/install.h"
 #include "events/install.h"
+#include "online/install.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -79,6 +80,8 @@ void Program::CreateWindowsAndModules()
     // Tpanel_udalosti: the events panel.
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));
+    // The update window and the news messages (made for each use).
+    InstallOnline(*main);
     // The settings dialog comes after every window whose texts it sets: creating
     // it applies the chosen language to all of them.
     InstallSettings(*main);

@@ -276,6 +276,7 @@ void LoadSettings()
     s.UpdateSW.ProxyUse = ini.readBool(kUpdate, QStringLiteral("ProxyUse"), YesNo::OffUnlessPresentNotFalse);
     s.UpdateSW.ProxyName = ini.readString(kUpdate, QStringLiteral("ProxyName"));
     s.UpdateSW.ProxyPort = ini.readInt(kUpdate, QStringLiteral("ProxyPort"), 0);
+    s.UpdateSW.Server = ini.readString(kUpdate, QStringLiteral("Server"));
 
     s.Logo.Cesta = ini.readString(kLogo, QStringLiteral("Cesta"));
     s.Logo.Stretch = ini.readBool(kLogo, QStringLiteral("Stretch"), YesNo::OnUnlessFalse);
@@ -366,6 +367,7 @@ bool SaveProgramSettings()
     ini.writeBool(kUpdate, QStringLiteral("ProxyUse"), s.UpdateSW.ProxyUse);
     ini.writeString(kUpdate, QStringLiteral("ProxyName"), s.UpdateSW.ProxyName);
     ini.writeInt(kUpdate, QStringLiteral("ProxyPort"), s.UpdateSW.ProxyPort);
+    ini.writeString(kUpdate, QStringLiteral("Server"), s.UpdateSW.Server);
 
     ini.writeBool(kOthers, QStringLiteral("RemindControlsUse"), s.RemindControlsUse);
     ini.writeInt(kOthers, QStringLiteral("RemindControls"), s.RemindControls);

@@ -177,6 +177,9 @@ struct TUpdateSW {
     bool ProxyUse = false;
     QString ProxyName;
     int ProxyPort = 0;
+    // Base address of the update server (http or https), e.g.
+    // "https://updates.example.com/kolvex/"; empty: no server to ask.
+    QString Server;
 };
 
 // Where a window was: `MainForm` and `InvoicesBook` sections.

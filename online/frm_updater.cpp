@@ -1,0 +1,414 @@
+#include "online/frm_updater.h"
+
+#include "base/appexception.h"
+#include "base/dialogs.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
+#include "online/frm_zpravy.h"
+#include "online/messagefiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSection = QStringLiteral("frmUpdater");
+
+// Czech texts for a language file without the section.
+const char *defaultText(const char *key)
+{
+    static const std::pair<const char *, const char *> texts[] = {
+        {"Caption", "Aktualizace"},
+        {"STR_UPD_YOURVER", "Vaše verze programu: %s"},
+        {"STR_UPD_ACTVER", "Aktuální verze programu: %s"},
+        {"STR_CONNECTING", "Připojuji se k serveru aktualizací..."},
+        {"STR_CONNECT_ERR", "K serveru aktualizací se nepodařilo připojit nebo se nepodařilo stáhnout soubor."},
+        {"STR_UPD_DWNL_FLIST", "Stahuji seznam souborů..."},
+        {"STR_UPD_DWNL_FILE", "Stahuji %s"},
+        {"STR_UPD_DONE", "Hotovo."},
+        {"STR_UPD_RECOMMEND", "Je k dispozici novější verze programu, doporučujeme ji nainstalovat."},
+        {"STR_UPD_INST", "Je k dispozici novější verze programu. Chcete ji nyní stáhnout a nainstalovat?"},
+        {"STR_UPD_AVAIL", "Nová verze"},
+        {"STR_UPD_NOTNEED", "Máte nejnovější verzi programu."},
+        {"STR_NEWMESSAGE", "Byly staženy nové zprávy."},
+        {"STR_NOMESSAGE", "Žádné nové zprávy."},
+        {"STR_OPENMESSAGES1", "Máte %d nepřečtených zpráv. Chcete je zobrazit?"},
+        {"STR_OPENMESSAGES2", "Zprávy"},
+        {"STR_UPD_NOUPDATER", "Program updater se nepodařilo spustit, aktualizace nebyla dokončena."},
+    };
+    for (const auto &[k, v] : texts)
+        if (qstrcmp(k, key) == 0)
+            return v;
+    return "";
+}
+
+// A file's path on the server below the base address: no way up, no query.
+bool isServerPath(const QString &path)
+{
+    return !path.isEmpty() && !path.contains(QLatin1String("..")) && !path.startsWith(QLatin1Char('/'))
+           && !path.contains(QLatin1Char('\\')) && !path.contains(QLatin1Char('?')) && !path.contains(QLatin1Char('#'));
+}
+
+bool writeWhole(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+} // namespace
+
+Tfrm_updater::Tfrm_updater(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm_updater"));
+    resize(440, 260);
+    memoUpdater = new QPlainTextEdit(this);
+    memoUpdater->setObjectName(QStringLiteral("memoUpdater"));
+    memoUpdater->setReadOnly(true);
+    pbUpdater = new QProgressBar(this);
+    pbUpdater->setObjectName(QStringLiteral("pbUpdater"));
+    pbUpdater->setRange(0, 100);
+    pbUpdater->setValue(0);
+    pbUpdater->setTextVisible(false);
+    pbUpdater->setMaximumHeight(12);
+    sbUpdater = new QStatusBar(this);
+    sbUpdater->setObjectName(QStringLiteral("sbUpdater"));
+    sbUpdater->setSizeGripEnabled(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->addWidget(memoUpdater, 1);
+    layout->addWidget(pbUpdater);
+    layout->addWidget(sbUpdater);
+
+    const QString own = QCoreApplication::applicationDirPath();
+    updaterProgram = own + QStringLiteral("/updater");
+    executableFolder = own;
+
+    m_net.setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    JazykText(CurrentLanguageFileName());
+
+    tmrUpdater = new QTimer(this);
+    tmrUpdater->setObjectName(QStringLiteral("tmrUpdater"));
+    tmrUpdater->setSingleShot(true);
+    tmrUpdater->setInterval(500);
+    connect(tmrUpdater, &QTimer::timeout, this, &Tfrm_updater::tmrUpdaterTimer);
+    tmrUpdater->start();
+}
+
+Tfrm_updater::~Tfrm_updater()
+{
+    if (m_reply)
+        m_reply->abort();
+}
+
+QString Tfrm_updater::PublicKeyPath()
+{
+    return ProgramPath(QStringLiteral("update.pub"));
+}
+
+void Tfrm_updater::JazykText(const QString &languageFile)
+{
+    m_lang = LanguageFile(LanguageFilePath(languageFile));
+    setWindowTitle(t("Caption"));
+}
+
+void Tfrm_updater::Jazyk()
+{
+    JazykText(CurrentLanguageFileName());
+}
+
+QString Tfrm_updater::t(const char *key) const
+{
+    return m_lang.value(kSection, QLatin1String(key), QString::fromUtf8(defaultText(key)));
+}
+
+QString Tfrm_updater::fmt(const char *key, const QString &arg) const
+{
+    QString text = t(key);
+    if (text.contains(QLatin1String("%s")))
+        return text.replace(QLatin1String("%s"), arg);
+    return text.replace(QLatin1String("%d"), arg);
+}
+
+void Tfrm_updater::Report(const QString &text)
+{
+    memoUpdater->appendPlainText(text);
+    sbUpdater->showMessage(text);
+    memoUpdater->repaint();
+    sbUpdater->repaint();
+}
+
+void Tfrm_updater::reject()
+{
+    // Closing the window stops a download that is under way.
+    m_cancelled = true;
+    if (m_reply)
+        m_reply->abort();
+    QDialog::reject();
+}
+
+void Tfrm_updater::applyProxy()
+{
+    const TUpdateSW &u = Settings.UpdateSW;
+    if (u.ProxyUse && !u.ProxyName.isEmpty())
+        m_net.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, u.ProxyName, quint16(u.ProxyPort)));
+    else
+        m_net.setProxy(QNetworkProxy::NoProxy);
+}
+
+QUrl Tfrm_updater::address(const QString &relative) const
+{
+    QUrl base(Settings.UpdateSW.Server.trimmed(), QUrl::StrictMode);
+    const QString scheme = base.scheme().toLower();
+    if (!base.isValid() || base.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return QUrl();
+    if (!base.path().endsWith(QLatin1Char('/')))
+        base.setPath(base.path() + QLatin1Char('/'));
+    QUrl rel;
+    rel.setPath(relative);
+    return base.resolved(rel);
+}
+
+bool Tfrm_updater::fetch(const QString &relative, QByteArray &out)
+{
+    out.clear();
+    const QUrl url = address(relative);
+    if (!url.isValid() || !isServerPath(relative) || m_cancelled)
+        return false;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Mozilla/3.0 (compatible; Indy Library)"));
+    request.setRawHeader("Accept", "text/html, */*");
+    request.setTransferTimeout(transferTimeoutMs);
+    QNetworkReply *reply = m_net.get(request);
+    m_reply = reply;
+    bool tooLarge = false;
+    pbUpdater->setValue(0);
+    connect(reply, &QNetworkReply::downloadProgress, this, [&, reply](qint64 received, qint64 total) {
+        if (received > MaxDownloadBytes || total > MaxDownloadBytes) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
+        pbUpdater->setValue(total > 0 ? int(received * 100 / total) : 0);
+    });
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge && status >= 200 && status < 300;
+    if (ok)
+        out = reply->readAll();
+    reply->deleteLater();
+    m_reply = nullptr;
+    pbUpdater->setValue(ok ? 100 : 0);
+    return ok && !m_cancelled;
+}
+
+void Tfrm_updater::connectionError()
+{
+    if (m_connectErrorShown || m_cancelled)
+        return;
+    m_connectErrorShown = true;
+    Report(t("STR_CONNECT_ERR"));
+    ShowInfo(t("STR_CONNECT_ERR"));
+}
+
+void Tfrm_updater::failDownload()
+{
+    connectionError();
+    throw PassAborted();
+}
+
+QByteArray Tfrm_updater::fetchOrAbort(const QString &relative)
+{
+    QByteArray data;
+    if (!fetch(relative, data))
+        failDownload();
+    return data;
+}
+
+void Tfrm_updater::DownloadFile(const QString &relative, const QString &localPath)
+{
+    const QByteArray data = fetchOrAbort(relative);
+    if (!writeWhole(localPath, data))
+        failDownload();
+}
+
+void Tfrm_updater::tmrUpdaterTimer()
+{
+    tmrUpdater->stop();
+    applyProxy();
+    if (Finished || m_cancelled) {
+        done(QDialog::Accepted);
+        return;
+    }
+    try {
+        bool newer = false, listFetched = false;
+        int serverCount = 0;
+        if (!CheckVersions(newer, serverCount, listFetched))
+            throw PassAborted();
+        if (CheckMessages && listFetched)
+            messagesStep(serverCount);
+        if (CheckVersion) {
+            if (newer) {
+                Report(t("STR_UPD_RECOMMEND"));
+                if (AskYesNo(t("STR_UPD_INST"), t("STR_UPD_AVAIL")))
+                    Updater();
+            } else {
+                Report(t("STR_UPD_NOTNEED"));
+                ShowInfo(t("STR_UPD_NOTNEED"));
+            }
+        }
+    } catch (const PassAborted &) {
+        Finished = true;
+        done(QDialog::Rejected);
+        return;
+    }
+    Finished = true;
+    tmrUpdaterTimer();
+}
+
+bool Tfrm_updater::CheckVersions(bool &newer, int &serverCount, bool &listFetched)
+{
+    newer = false;
+    serverCount = 0;
+    listFetched = false;
+    Report(fmt("STR_UPD_YOURVER", Settings.Version));
+    VersionNumbers installed;
+    if (!SplitVersion(Settings.Version, installed))
+        return false;
+    Report(t("STR_CONNECTING"));
+    m_serverVersion = QStringLiteral("0");
+    QByteArray version;
+    if (fetch(QStringLiteral("update/currversion.txt"), version)) {
+        m_serverVersion = QString::fromUtf8(version.left(255)).trimmed();
+        QDir().mkpath(MessagesFolder());
+        const QString listPath = QDir(MessagesFolder()).filePath(QStringLiteral("filelist.txt"));
+        QByteArray list;
+        if (fetch(QStringLiteral("update/messages/filelist.txt"), list) && writeWhole(listPath, list)) {
+            listFetched = true;
+            serverCount = LanguageFile(listPath).value(QStringLiteral("count"), QStringLiteral("count")).toInt();
+        } else {
+            connectionError();
+        }
+    } else {
+        connectionError();
+    }
+    Report(fmt("STR_UPD_ACTVER", m_serverVersion));
+    VersionNumbers server;
+    if (!SplitVersion(m_serverVersion, server))
+        return false;
+    newer = IsNewerVersion(installed, server);
+    return true;
+}
+
+void Tfrm_updater::messagesStep(int serverCount)
+{
+    const int stored = Settings.Messages;
+    if (stored >= serverCount) {
+        ShowInfo(t("STR_NOMESSAGE"));
+        return;
+    }
+    const LanguageFile list(QDir(MessagesFolder()).filePath(QStringLiteral("filelist.txt")));
+    const QStringList sections = list.sections();
+    if (sections.size() <= 1)
+        return;
+    for (const QString &section : MessagesToFetch(sections, stored, serverCount)) {
+        Report(fmt("STR_UPD_DWNL_FILE", QStringLiteral("update/") + section));
+        const QString saveAs = list.value(section, QStringLiteral("SaveAs"));
+        if (!IsBareFileName(saveAs))
+            failDownload();
+        DownloadFile(QStringLiteral("update/messages/") + section, QDir(MessagesFolder()).filePath(saveAs));
+    }
+    ShowInfo(t("STR_NEWMESSAGE"));
+    Settings.Messages = serverCount;
+    SaveProgramSettings();
+    const int unread = UnreadMessages();
+    if (unread > 0 && AskYesNo(fmt("STR_OPENMESSAGES1", QString::number(unread)), t("STR_OPENMESSAGES2"))) {
+        Tfrm_zpravy messages(this);
+        ShowModal(&messages);
+    }
+}
+
+void Tfrm_updater::Updater()
+{
+    const QString folder = ProgramPath(QStringLiteral("update"));
+    QDir().mkpath(folder);
+    const QDir update(folder);
+    Report(t("STR_UPD_DWNL_FLIST"));
+    const QString listPath = update.filePath(QStringLiteral("filelist.txt"));
+    DownloadFile(QStringLiteral("update/filelist.txt"), listPath);
+    const LanguageFile list(listPath);
+    QFile keyFile(PublicKeyPath());
+    const QByteArray publicKey = keyFile.open(QIODevice::ReadOnly) ? keyFile.readAll() : QByteArray();
+
+    QString newExecutable;
+    for (const QString &section : list.sections()) {
+        Report(fmt("STR_UPD_DWNL_FILE", QStringLiteral("update/") + section));
+        const QString saveAs = list.value(section, QStringLiteral("SaveAs"));
+        const bool packed = list.value(section, QStringLiteral("Exe"), QStringLiteral("False")) != QLatin1String("False");
+        if (!IsBareFileName(saveAs))
+            failDownload();
+        const QByteArray data = fetchOrAbort(QStringLiteral("update/") + section);
+        const QByteArray signature = fetchOrAbort(QStringLiteral("update/") + section + QStringLiteral(".sig"));
+        if (!packed) {
+            // Checked before anything is written: a file that fails is never installed.
+            if (!VerifySignature(data, signature, publicKey) || !writeWhole(ProgramPath(saveAs), data))
+                failDownload();
+            continue;
+        }
+        const QString archive = update.filePath(saveAs);
+        if (!writeWhole(archive, data))
+            failDownload();
+        if (!VerifySignature(data, signature, publicKey)) {
+            QFile::remove(archive);
+            failDownload();
+        }
+        const QString name = UnpackedExecutableName(saveAs);
+        if (name.isEmpty() || !IsBareFileName(name))
+            failDownload();
+        const QString executable = update.filePath(name);
+        QFile::remove(executable);
+        if (!UnpackArchive(archive, folder) || !QFileInfo(executable).isFile())
+            failDownload();
+        QFile exe(executable);
+        exe.setPermissions(exe.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup
+                           | QFileDevice::ExeOther);
+        newExecutable = executable;
+    }
+    if (!newExecutable.isEmpty())
+        handOver(newExecutable);
+    Report(t("STR_UPD_DONE"));
+}
+
+void Tfrm_updater::handOver(const QString &newExecutable)
+{
+    const QString previous = Settings.Version;
+    Settings.Version = m_serverVersion;
+    QFile::remove(QDir(executableFolder).filePath(QStringLiteral("kolvex07_exe.old")));
+    SaveProgramSettings();
+    // The path goes as one argument; no shell is involved.
+    if (!QProcess::startDetached(updaterProgram, {newExecutable}, executableFolder)) {
+        Settings.Version = previous;
+        SaveProgramSettings();
+        Report(t("STR_UPD_NOUPDATER"));
+        ShowInfo(t("STR_UPD_NOUPDATER"));
+        return;
+    }
+    handedOver = newExecutable;
+    TerminateApplication(0);
+}

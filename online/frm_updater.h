@@ -1,0 +1,87 @@
+// Tfrm_updater: one pass over the update server — the version check, the new
+// news messages and, when the operator agrees, the new program files with the
+// hand-over to `updater`. A small modal window with a log and a status bar,
+// created for each use.
+#pragma once
+
+#include "base/language.h"
+#include "online/updatelogic.h"
+
+#include <QDialog>
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+class QNetworkReply;
+class QPlainTextEdit;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+
+class Tfrm_updater : public QDialog, public Localizable {
+    Q_OBJECT
+public:
+    explicit Tfrm_updater(QWidget *parent = nullptr);
+    ~Tfrm_updater() override;
+
+    // What the pass does: report on the version and offer the update; fetch
+    // new news messages. Finished: the pass has run (the next one closes).
+    bool CheckVersion = false;
+    bool CheckMessages = false;
+    bool Finished = false;
+
+    QPlainTextEdit *memoUpdater;
+    QStatusBar *sbUpdater;
+    QProgressBar *pbUpdater;
+    QTimer *tmrUpdater;
+
+    // A download that moves no byte for this long fails (a stalled server is
+    // a connection error).
+    int transferTimeoutMs = 30000;
+    // The program started with the new executable's path, and the folder of
+    // the running executable (where "kolvex07_exe.old" is removed). Both
+    // default to the running program's own folder.
+    QString updaterProgram;
+    QString executableFolder;
+    // The path handed to `updater` by the last hand-over (empty: none).
+    QString handedOver;
+
+    // Appends a line to the log and shows it in the status bar.
+    void Report(const QString &text);
+    // The texts of section frmUpdater of the language file `languageFile`.
+    void JazykText(const QString &languageFile);
+    void Jazyk() override;
+    // The pass, run once 500 ms after the window is created.
+    void tmrUpdaterTimer();
+    // The server's version text as last fetched ("0" before).
+    QString serverVersion() const { return m_serverVersion; }
+    // The publisher's public key file: "update.pub" in the program folder.
+    static QString PublicKeyPath();
+
+protected:
+    void reject() override;
+
+private:
+    struct PassAborted {};
+    QString t(const char *key) const;
+    QString fmt(const char *key, const QString &arg) const;
+    void applyProxy();
+    QUrl address(const QString &relative) const;
+    // Fetches a file of the server into memory; false on any failure.
+    bool fetch(const QString &relative, QByteArray &out);
+    // fetch, or report the connection error and abort the pass.
+    QByteArray fetchOrAbort(const QString &relative);
+    void DownloadFile(const QString &relative, const QString &localPath);
+    [[noreturn]] void failDownload();
+    void connectionError();
+    bool CheckVersions(bool &newer, int &serverCount, bool &listFetched);
+    void messagesStep(int serverCount);
+    void Updater();
+    void handOver(const QString &newExecutable);
+
+    LanguageFile m_lang;
+    QNetworkAccessManager m_net;
+    QPointer<QNetworkReply> m_reply;
+    bool m_connectErrorShown = false;
+    bool m_cancelled = false;
+    QString m_serverVersion = QStringLiteral("0");
+};
