@@ -1,0 +1,468 @@
+// The update window against a real HTTP server on 127.0.0.1 serving an update
+// tree: the version comparison, the news messages fetched, plain program files
+// replaced, a signed packed executable unpacked and handed to a stand-in for
+// updater, refused signatures and file names, an unreachable and a stalled
+// server. Files are signed with the project's own kolvex-sign.
+#include "base/appexception.h"
+#include "base/dialogs.h"
+#include "base/language.h"
+#include "base/settings.h"
+#include "online/frm_updater.h"
+#include "online/updatelogic.h"
+#include "tests/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <zip.h>
+
+namespace {
+
+QString buildDir()
+{
+    return qEnvironmentVariable("KOLVEX_BUILD_DIR", QCoreApplication::applicationDirPath());
+}
+
+QString up(const char *key)
+{
+    return Tr(QStringLiteral("frmUpdater"), QLatin1String(key));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(bytes);
+    return true;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// A ZIP archive holding one file.
+QByteArray zipOf(const QString &name, const QByteArray &content)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.zip"));
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    zip_source_t *src = zip_source_buffer(z, content.constData(), zip_uint64_t(content.size()), 0);
+    zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_OVERWRITE);
+    zip_close(z);
+    return readFile(path);
+}
+
+} // namespace
+
+class TestUpdateWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void versionRules_data();
+    void versionRules();
+    void versionAgainstServer_data();
+    void versionAgainstServer();
+    void messagesThreeOfFive();
+    void noNewMessages();
+    void plainFilesReplaced();
+    void packedExecutableHandedOver();
+    void badSignatureRefused_data();
+    void badSignatureRefused();
+    void saveAsWithPathRefused();
+    void unreachableServer_data();
+    void unreachableServer();
+    void stalledServerTimesOut();
+    void passRunsByItselfAndCloses();
+
+private:
+    // The server's file below its root.
+    void serve(const QString &path, const QByteArray &bytes);
+    // Serves a program file with its signature (by the publisher's key, or by
+    // `otherKey`).
+    void serveSigned(const QString &path, const QByteArray &bytes, bool otherKey = false);
+    void runPass(Tfrm_updater &w);
+
+    QTemporaryDir m_keys;
+    QTemporaryDir m_root;
+    QProcess m_http;
+    int m_port = 0;
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<ScriptedMessages> m_msgs;
+    int m_terminated = 0;
+};
+
+void TestUpdateWindow::initTestCase()
+{
+    // The publisher's key pair, and a stranger's.
+    const QString sign = buildDir() + QStringLiteral("/kolvex-sign");
+    QCOMPARE(QProcess::execute(sign, {QStringLiteral("keygen"), m_keys.filePath(QStringLiteral("secret")), m_keys.filePath(QStringLiteral("update.pub"))}), 0);
+    QCOMPARE(QProcess::execute(sign, {QStringLiteral("keygen"), m_keys.filePath(QStringLiteral("other")), m_keys.filePath(QStringLiteral("other.pub"))}), 0);
+    // The update server: Python's own HTTP server on loopback over m_root.
+    m_port = freePort();
+    m_http.setProgram(QStringLiteral("python3"));
+    m_http.setArguments({QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(m_port), QStringLiteral("--bind"),
+                         QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), m_root.path()});
+    m_http.start();
+    QVERIFY(m_http.waitForStarted(5000));
+    QVERIFY(QTest::qWaitFor([&] {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(m_port));
+        return s.waitForConnected(200);
+    }, 10000));
+}
+
+void TestUpdateWindow::cleanupTestCase()
+{
+    m_http.terminate();
+    m_http.waitForFinished(5000);
+}
+
+void TestUpdateWindow::init()
+{
+    QDir(m_root.path()).removeRecursively();
+    QDir().mkpath(m_root.path());
+    m_home = std::make_unique<QTemporaryDir>();
+    qputenv("KOLVEX_HOME", m_home->path().toLocal8Bit());
+    QVERIFY(QFile::copy(m_keys.filePath(QStringLiteral("update.pub")), m_home->filePath(QStringLiteral("update.pub"))));
+    Settings = TSettings();
+    Settings.Language = QStringLiteral("czech.ini");
+    Settings.UpdateSW.Server = QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    SetCurrentLanguage(QStringLiteral("czech.ini"));
+    m_msgs = std::make_unique<ScriptedMessages>();
+    m_msgs->defaultAnswer = false;
+    m_terminated = 0;
+    ResetTerminateRequested();
+    TerminateHook() = [this](int) { ++m_terminated; };
+}
+
+void TestUpdateWindow::cleanup()
+{
+    m_msgs.reset();
+    TerminateHook() = nullptr;
+    ResetTerminateRequested();
+    qunsetenv("KOLVEX_HOME");
+    m_home.reset();
+}
+
+void TestUpdateWindow::serve(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(writeFile(m_root.filePath(path), bytes));
+}
+
+void TestUpdateWindow::serveSigned(const QString &path, const QByteArray &bytes, bool otherKey)
+{
+    serve(path, bytes);
+    const QString key = m_keys.filePath(otherKey ? QStringLiteral("other") : QStringLiteral("secret"));
+    QCOMPARE(QProcess::execute(buildDir() + QStringLiteral("/kolvex-sign"), {QStringLiteral("sign"), key, m_root.filePath(path)}), 0);
+}
+
+void TestUpdateWindow::runPass(Tfrm_updater &w)
+{
+    w.transferTimeoutMs = 5000;
+    w.tmrUpdaterTimer();
+    QVERIFY(w.Finished);
+}
+
+void TestUpdateWindow::versionRules_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("1.9 < 1.10") << "1.9" << "1.10" << true << true;
+    QTest::newRow("2.0 > 1.99") << "2.0" << "1.99" << true << false;
+    QTest::newRow("same") << "1.12" << "1.12" << true << false;
+    QTest::newRow("major wins") << "1.50" << "2.0" << true << true;
+    QTest::newRow("empty server text is 0.0") << "1.0" << "" << true << false;
+    QTest::newRow("no point") << "1.0" << "2" << false << false;
+    QTest::newRow("not numbers") << "1.0" << "<html>" << false << false;
+    QTest::newRow("two points") << "1.0" << "1.2.3" << false << false;
+}
+
+void TestUpdateWindow::versionRules()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, server);
+    QFETCH(bool, valid);
+    QFETCH(bool, newer);
+    VersionNumbers a, b;
+    QVERIFY(SplitVersion(installed, a));
+    QCOMPARE(SplitVersion(server, b), valid);
+    if (valid)
+        QCOMPARE(IsNewerVersion(a, b), newer);
+}
+
+void TestUpdateWindow::versionAgainstServer_data()
+{
+    QTest::addColumn<QString>("installed");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("outcome"); // "ask", "notneed" or "none"
+    QTest::newRow("1.9 -> 1.10 asks") << "1.9" << "1.10" << "ask";
+    QTest::newRow("2.0 -> 1.99 not needed") << "2.0" << "1.99" << "notneed";
+    QTest::newRow("text without a point ends the pass") << "1.0" << "2" << "none";
+}
+
+void TestUpdateWindow::versionAgainstServer()
+{
+    QFETCH(QString, installed);
+    QFETCH(QString, server);
+    QFETCH(QString, outcome);
+    serve(QStringLiteral("update/currversion.txt"), server.toUtf8());
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    Settings.Version = installed;
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    runPass(w);
+    const QString log = w.memoUpdater->toPlainText();
+    QVERIFY(log.contains(up("STR_UPD_YOURVER").replace(QLatin1String("%s"), installed)));
+    QVERIFY(log.contains(up("STR_UPD_ACTVER").replace(QLatin1String("%s"), server)));
+    QCOMPARE(m_msgs->questions, outcome == QLatin1String("ask") ? QStringList{up("STR_UPD_INST")} : QStringList());
+    QCOMPARE(m_msgs->infos, outcome == QLatin1String("notneed") ? QStringList{up("STR_UPD_NOTNEED")} : QStringList());
+    // Declined: nothing downloaded, nothing handed over.
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("update/filelist.txt"))));
+    QCOMPARE(m_terminated, 0);
+}
+
+void TestUpdateWindow::messagesThreeOfFive()
+{
+    serve(QStringLiteral("update/currversion.txt"), "9.9");
+    serve(QStringLiteral("update/messages/filelist.txt"),
+          "[count]\ncount=5\n[m5]\nSaveAs=m5.mes\n[m4]\nSaveAs=m4.mes\n[m3]\nSaveAs=m3.mes\n[m2]\nSaveAs=m2.mes\n[m1]\nSaveAs=m1.mes\n");
+    for (int k = 1; k <= 5; ++k)
+        serve(QStringLiteral("update/messages/m%1").arg(k),
+              QStringLiteral("czech.ini\r\nFalse\r\nZpráva %1\r\n1.%1.2024\r\n\r\nText %1\r\n").arg(k).toUtf8());
+    Settings.Messages = 3;
+    Tfrm_updater w;
+    w.CheckMessages = true; // "Aktualizace zpráv": no version question even with 9.9 on the server
+    runPass(w);
+    const QDir messages(m_home->filePath(QStringLiteral("messages")));
+    QVERIFY(messages.exists(QStringLiteral("m5.mes")));
+    QVERIFY(messages.exists(QStringLiteral("m4.mes")));
+    QVERIFY(!messages.exists(QStringLiteral("m3.mes")));
+    QVERIFY(messages.exists(QStringLiteral("filelist.txt")));
+    QCOMPARE(Settings.Messages, 5);
+    QCOMPARE(IniFile(SettingsFilePath()).readInt(QStringLiteral("Application"), QStringLiteral("Messages"), 0), 5);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_NEWMESSAGE")});
+    // Two unread messages in the shop's language: the offer to open them.
+    QCOMPARE(m_msgs->questions, QStringList{up("STR_OPENMESSAGES1").replace(QLatin1String("%d"), QStringLiteral("2"))});
+    QVERIFY(w.memoUpdater->toPlainText().contains(up("STR_UPD_DWNL_FILE").replace(QLatin1String("%s"), QStringLiteral("update/m5"))));
+}
+
+void TestUpdateWindow::noNewMessages()
+{
+    serve(QStringLiteral("update/currversion.txt"), "1.0");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=5\n[m5]\nSaveAs=m5.mes\n");
+    serve(QStringLiteral("update/messages/m5"), "czech.ini\r\nFalse\r\nA\r\nB\r\n\r\n");
+    Settings.Messages = 5;
+    Tfrm_updater w;
+    w.CheckMessages = true;
+    runPass(w);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_NOMESSAGE")});
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("messages/m5.mes"))));
+    QVERIFY(m_msgs->questions.isEmpty());
+}
+
+void TestUpdateWindow::plainFilesReplaced()
+{
+    serve(QStringLiteral("update/currversion.txt"), "1.1");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    serve(QStringLiteral("update/filelist.txt"), "[lng/czech.ini]\nSaveAs=czech-new.ini\n[readme.txt]\nExe=False\nSaveAs=readme.txt\n");
+    serveSigned(QStringLiteral("update/lng/czech.ini"), "[Language]\nVersion=1.1\n");
+    serveSigned(QStringLiteral("update/readme.txt"), "new readme");
+    QVERIFY(writeFile(m_home->filePath(QStringLiteral("readme.txt")), "old readme"));
+    m_msgs->answers = {true};
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    runPass(w);
+    QCOMPARE(readFile(m_home->filePath(QStringLiteral("readme.txt"))), QByteArray("new readme"));
+    QCOMPARE(readFile(m_home->filePath(QStringLiteral("czech-new.ini"))), QByteArray("[Language]\nVersion=1.1\n"));
+    QVERIFY(w.memoUpdater->toPlainText().endsWith(up("STR_UPD_DONE")));
+    QVERIFY(w.handedOver.isEmpty());
+    QCOMPARE(m_terminated, 0);
+    QCOMPARE(Settings.Version, QStringLiteral("1.0"));
+    QVERIFY(m_msgs->infos.isEmpty());
+}
+
+void TestUpdateWindow::packedExecutableHandedOver()
+{
+    serve(QStringLiteral("update/currversion.txt"), "1.10");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    serve(QStringLiteral("update/filelist.txt"), "[kolvex07.zip]\nExe=True\nSaveAs=kolvex07.zip\n");
+    serveSigned(QStringLiteral("update/kolvex07.zip"), zipOf(QStringLiteral("kolvex07"), "#!/bin/sh\necho new program\n"));
+    // The folder of the running executable, with the copy a previous swap left.
+    QTemporaryDir exeFolder;
+    QVERIFY(writeFile(exeFolder.filePath(QStringLiteral("kolvex07_exe.old")), "older"));
+    // A stand-in for updater: writes the arguments it was given.
+    const QString stub = exeFolder.filePath(QStringLiteral("updater-stub"));
+    QVERIFY(writeFile(stub, QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\n")
+                                .arg(exeFolder.filePath(QStringLiteral("args"))).toUtf8()));
+    QFile(stub).setPermissions(QFile(stub).permissions() | QFileDevice::ExeOwner);
+    Settings.Version = QStringLiteral("1.9");
+    m_msgs->answers = {true};
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    w.updaterProgram = stub;
+    w.executableFolder = exeFolder.path();
+    runPass(w);
+    const QString exe = m_home->filePath(QStringLiteral("update/kolvex07"));
+    QCOMPARE(readFile(exe), QByteArray("#!/bin/sh\necho new program\n"));
+    QVERIFY(QFileInfo(exe).isExecutable());
+    QCOMPARE(w.handedOver, exe);
+    // The path arrives as one argument.
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(exeFolder.filePath(QStringLiteral("args"))); }, 5000));
+    QTRY_COMPARE(readFile(exeFolder.filePath(QStringLiteral("args"))), exe.toUtf8() + '\n');
+    QCOMPARE(m_terminated, 1);
+    QCOMPARE(Settings.Version, QStringLiteral("1.10"));
+    QCOMPARE(IniFile(SettingsFilePath()).readString(QStringLiteral("Application"), QStringLiteral("Version")), QStringLiteral("1.10"));
+    QVERIFY(!QFile::exists(exeFolder.filePath(QStringLiteral("kolvex07_exe.old"))));
+}
+
+void TestUpdateWindow::badSignatureRefused_data()
+{
+    QTest::addColumn<bool>("packed");
+    QTest::addColumn<QString>("how");
+    QTest::newRow("plain, stranger's key") << false << "other";
+    QTest::newRow("plain, changed after signing") << false << "changed";
+    QTest::newRow("packed, stranger's key") << true << "other";
+    QTest::newRow("packed, no signature") << true << "missing";
+}
+
+void TestUpdateWindow::badSignatureRefused()
+{
+    QFETCH(bool, packed);
+    QFETCH(QString, how);
+    serve(QStringLiteral("update/currversion.txt"), "2.0");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    const QString name = packed ? QStringLiteral("kolvex07.zip") : QStringLiteral("readme.txt");
+    serve(QStringLiteral("update/filelist.txt"),
+          QStringLiteral("[%1]\nExe=%2\nSaveAs=%1\n").arg(name, packed ? QStringLiteral("True") : QStringLiteral("False")).toUtf8());
+    const QByteArray content = packed ? zipOf(QStringLiteral("kolvex07"), "evil") : QByteArray("evil");
+    if (how == QLatin1String("missing"))
+        serve(QStringLiteral("update/") + name, content);
+    else
+        serveSigned(QStringLiteral("update/") + name, content, how == QLatin1String("other"));
+    if (how == QLatin1String("changed"))
+        serve(QStringLiteral("update/") + name, "evil, changed");
+    QVERIFY(writeFile(m_home->filePath(QStringLiteral("readme.txt")), "old readme"));
+    m_msgs->answers = {true};
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    w.updaterProgram = QStringLiteral("/nonexistent/updater");
+    runPass(w);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_CONNECT_ERR")});
+    QCOMPARE(readFile(m_home->filePath(QStringLiteral("readme.txt"))), QByteArray("old readme"));
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("update/kolvex07.zip"))));
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("update/kolvex07"))));
+    QVERIFY(w.handedOver.isEmpty());
+    QCOMPARE(Settings.Version, QStringLiteral("1.0"));
+    QVERIFY(!w.memoUpdater->toPlainText().contains(up("STR_UPD_DONE")));
+}
+
+void TestUpdateWindow::saveAsWithPathRefused()
+{
+    serve(QStringLiteral("update/currversion.txt"), "2.0");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    serve(QStringLiteral("update/filelist.txt"), "[readme.txt]\nSaveAs=../outside.txt\n");
+    serveSigned(QStringLiteral("update/readme.txt"), "signed, but aimed outside");
+    m_msgs->answers = {true};
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    runPass(w);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_CONNECT_ERR")});
+    QVERIFY(!QFile::exists(QFileInfo(m_home->path()).dir().filePath(QStringLiteral("outside.txt"))));
+    for (const char *name : {"a/b", "..", "c:x", "x\\y", ""})
+        QVERIFY2(!IsBareFileName(QString::fromLatin1(name)), name);
+    QVERIFY(IsBareFileName(QStringLiteral("m5.mes")));
+}
+
+void TestUpdateWindow::unreachableServer_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("nothing listens") << QStringLiteral("http://127.0.0.1:%1/").arg(freePort());
+    QTest::newRow("no server set") << QString();
+    QTest::newRow("not a web address") << QStringLiteral("file:///etc/");
+}
+
+void TestUpdateWindow::unreachableServer()
+{
+    QFETCH(QString, server);
+    Settings.UpdateSW.Server = server;
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    w.CheckMessages = true;
+    runPass(w);
+    // Once, and nothing asked afterwards.
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_CONNECT_ERR")});
+    QVERIFY(m_msgs->questions.isEmpty());
+    QCOMPARE(w.result(), int(QDialog::Rejected));
+}
+
+void TestUpdateWindow::stalledServerTimesOut()
+{
+    // Accepts the connection, reads the request and never answers.
+    QTcpServer stalled;
+    QVERIFY(stalled.listen(QHostAddress::LocalHost, 0));
+    QByteArray request;
+    QList<QTcpSocket *> held;
+    connect(&stalled, &QTcpServer::newConnection, this, [&] {
+        while (QTcpSocket *s = stalled.nextPendingConnection()) {
+            held << s;
+            connect(s, &QTcpSocket::readyRead, this, [&request, s] { request += s->readAll(); });
+        }
+    });
+    Settings.UpdateSW.Server = QStringLiteral("http://127.0.0.1:%1/base").arg(stalled.serverPort());
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    w.CheckMessages = true;
+    w.transferTimeoutMs = 1000; // 30 s in the program
+    w.tmrUpdaterTimer();
+    QVERIFY(w.Finished);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_CONNECT_ERR")});
+    QVERIFY(m_msgs->questions.isEmpty());
+    // What the request looked like.
+    QVERIFY2(request.startsWith("GET /base/update/currversion.txt HTTP/1.1\r\n"), request.constData());
+    QVERIFY(request.contains("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"));
+    QVERIFY(request.contains("Accept: text/html, */*\r\n"));
+    qDeleteAll(held);
+}
+
+void TestUpdateWindow::passRunsByItselfAndCloses()
+{
+    serve(QStringLiteral("update/currversion.txt"), "1.0");
+    serve(QStringLiteral("update/messages/filelist.txt"), "[count]\ncount=0\n");
+    Tfrm_updater w;
+    w.CheckVersion = true;
+    bool closedItself = false;
+    m_msgs->onModal = [&](QDialog *d) {
+        // The pass starts 500 ms after the window is made and closes it.
+        closedItself = QTest::qWaitFor([d] { return !d->isVisible(); }, 10000);
+        return d->result();
+    };
+    QCOMPARE(ShowModal(&w), int(QDialog::Accepted));
+    QVERIFY(closedItself);
+    QCOMPARE(m_msgs->infos, QStringList{up("STR_UPD_NOTNEED")});
+}
+
+QTEST_MAIN(TestUpdateWindow)
+#include "tst_updatewindow.moc"
