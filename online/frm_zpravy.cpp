@@ -37,6 +37,7 @@ Tfrm_zpravy::Tfrm_zpravy(QWidget *parent) : QDialog(parent)
     lvMessages->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lvMessages->setSortingEnabled(false);
     lvMessages->header()->setSectionsClickable(false);
+    lvMessages->header()->setStretchLastSection(false);
     lvMessages->installEventFilter(this);
     lblText = new QLabel(QStringLiteral("Text vybrané zprávy:"), this);
     lblText->setObjectName(QStringLiteral("lblText"));
