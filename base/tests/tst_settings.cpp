@@ -365,7 +365,7 @@ private slots:
         s.Background.Visible = true;
         s.Background.Stretch = false;
         s.DefaultTextContract = 3;
-        s.UpdateSW = {true, false, true, QStringLiteral("proxy.local"), 3128};
+        s.UpdateSW = {true, false, true, QStringLiteral("proxy.local"), 3128, QStringLiteral("https://updates.example.com/kolvex/")};
         s.RemindControlsUse = true;
         s.RemindControls = 21;
         s.RoundOn = 2;
@@ -388,7 +388,7 @@ private slots:
             "[Database]", "Cesta=/srv/shop/db/", "Typ=LocalOther", "AutoBackups=True", "AutoDelBackups=False",
             "[Background]", "Visible=True", "Stretch=False",
             "[Update]", "AutoCheckVersion=True", "AutoDownloadMessages=False", "ProxyUse=True",
-            "ProxyName=proxy.local", "ProxyPort=3128",
+            "ProxyName=proxy.local", "ProxyPort=3128", "Server=https://updates.example.com/kolvex/",
         };
         QCOMPARE(contentLines(readIni()), expected);
 
@@ -421,6 +421,7 @@ private slots:
         QCOMPARE(s.UpdateSW.ProxyUse, saved.UpdateSW.ProxyUse);
         QCOMPARE(s.UpdateSW.ProxyName, saved.UpdateSW.ProxyName);
         QCOMPARE(s.UpdateSW.ProxyPort, saved.UpdateSW.ProxyPort);
+        QCOMPARE(s.UpdateSW.Server, saved.UpdateSW.Server);
         QCOMPARE(s.RemindControlsUse, saved.RemindControlsUse);
         QCOMPARE(s.RemindControls, saved.RemindControls);
         QCOMPARE(s.RoundOn, 2.0);
