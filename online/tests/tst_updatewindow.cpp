@@ -302,6 +302,12 @@ void TestUpdateWindow::plainFilesReplaced()
     QCOMPARE(m_terminated, 0);
     QCOMPARE(Settings.Version, QStringLiteral("1.0"));
     QVERIFY(m_msgs->infos.isEmpty());
+    // KOLVEX_SCREENSHOTS=1 refreshes the picture in docs/screenshots.
+    if (qEnvironmentVariableIsSet("KOLVEX_SCREENSHOTS")) {
+        w.show();
+        QCoreApplication::processEvents();
+        QVERIFY(w.grab().save(QStringLiteral(KOLVEX_SOURCE_DIR "/docs/screenshots/update-window.png")));
+    }
 }
 
 void TestUpdateWindow::packedExecutableHandedOver()
