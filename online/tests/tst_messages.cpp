@@ -2,7 +2,11 @@
 // Windows-1250, header only), writing one back as read and reading it again,
 // and the messages window listing the shop's language and marking the
 // selected message read after three seconds, not before.
+#include "app/program.h"
+#include "app/zelmanto.h"
 #include "base/dialogs.h"
+#include "lists/openers.h"
+#include "online/frm_updater.h"
 #include "base/language.h"
 #include "base/settings.h"
 #include "online/frm_zpravy.h"
@@ -53,6 +57,8 @@ private slots:
     void unreadCountsOnlyTheShopsLanguage();
     void windowMarksReadAfterThreeSeconds();
     void deletedMessageIsNotMarked();
+    void mainWindowCommands_data();
+    void mainWindowCommands();
 
 private:
     QString mes(const QString &name) const { return m_home->filePath(QStringLiteral("messages/") + name); }
@@ -203,6 +209,49 @@ void TestMessages::deletedMessageIsNotMarked()
     w.TimerTimer();
     QCOMPARE(w.lvMessages->topLevelItem(0)->data(0, Tfrm_zpravy::ImageRole).toInt(), 1);
     QVERIFY(!QFile::exists(mes(QStringLiteral("gone.mes"))));
+}
+
+void TestMessages::mainWindowCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<bool>("checkVersion");
+    QTest::addColumn<bool>("checkMessages");
+    QTest::newRow("Zprávy") << "mnuDataZpravy" << "frm_zpravy" << false << false;
+    QTest::newRow("Aktualizace zpráv") << "mnuDataZpravyAkt" << "frm_updater" << false << true;
+    QTest::newRow("Aktualizace programu") << "mnuDataAktualizaceSW" << "frm_updater" << true << false;
+}
+
+void TestMessages::mainWindowCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    QFETCH(bool, checkVersion);
+    QFETCH(bool, checkMessages);
+    m_home.reset();
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    writeBytes(db.folder() + QStringLiteral("/messages/1.mes"), "czech.ini\r\nFalse\r\nA\r\nD\r\n\r\n");
+    Program p(false);
+    p.CreateWindowsAndModules();
+    Settings.Language = QStringLiteral("czech.ini");
+    QString shown;
+    bool flagsVersion = false, flagsMessages = false;
+    m_msgs->onModal = [&](QDialog *d) {
+        shown = d->objectName();
+        if (auto *u = qobject_cast<Tfrm_updater *>(d)) {
+            flagsVersion = u->CheckVersion;
+            flagsMessages = u->CheckMessages;
+        }
+        return int(QDialog::Rejected);
+    };
+    p.main->command(command)->trigger();
+    QCOMPARE(shown, window);
+    QCOMPARE(flagsVersion, checkVersion);
+    QCOMPARE(flagsMessages, checkMessages);
+    // What other parts (the goods reminder) use.
+    QVERIFY(Open().unreadMessages && Open().showMessages);
+    QCOMPARE(Open().unreadMessages(), 1);
 }
 
 QTEST_MAIN(TestMessages)
