@@ -8,6 +8,7 @@
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "customers/install.h"
+#include "contracts/install.h"
 #include "events/install.h"
 #include "online/install.h"
 #include "settings/install.h"
@@ -77,6 +78,11 @@ void Program::CreateWindowsAndModules()
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.
+    // Tfrm_my, Treport_smlouva, Treport_smlouvaText: the company details and the contract printouts.
+    InstallContracts(*main);
+    created(QStringLiteral("Tfrm_my"));
+    created(QStringLiteral("Treport_smlouva"));
+    created(QStringLiteral("Treport_smlouvaText"));
     // Tpanel_udalosti: the events panel.
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));

@@ -1,0 +1,611 @@
+#include "contracts/frm_my.h"
+
+#include "base/dialogs.h"
+#include "base/mainhost.h"
+#include "base/settings.h"
+#include "contracts/frm_textsmlouvy.h"
+#include "data/datamodule_main.h"
+#include "data/datamodules.h"
+#include "data/writeunit.h"
+#include "lists/columnviews.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+Tfrm_my *frm_my = nullptr;
+
+namespace {
+
+const QString kSection = QStringLiteral("frmOurCompany");
+const QString kCommon = QStringLiteral("CommonStrings");
+
+constexpr int kLegalTextMax = 512;
+constexpr QSize kLogoPreview(130, 90);
+
+// Keeps a plain-text edit within `limit` characters (typing and pasting alike).
+void LimitText(QPlainTextEdit *edit, int limit)
+{
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
+        const QString text = edit->toPlainText();
+        if (text.size() <= limit)
+            return;
+        QTextCursor cursor = edit->textCursor();
+        const int pos = std::min(cursor.position(), limit);
+        edit->setPlainText(text.left(limit));
+        cursor = edit->textCursor();
+        cursor.setPosition(pos);
+        edit->setTextCursor(cursor);
+    });
+}
+
+} // namespace
+
+Tfrm_my::Tfrm_my(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frm_my"));
+    setWindowTitle(QStringLiteral("Editace organizace/ pronajimatele"));
+    if (!frm_my)
+        frm_my = this;
+
+    auto edit = [this](const char *name, int maxLength) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    auto group = [this](const char *name, const QString &title) {
+        auto *g = new QGroupBox(title, this);
+        g->setObjectName(QLatin1String(name));
+        return g;
+    };
+    auto check = [this](const char *name, const QString &text) {
+        auto *c = new QCheckBox(text, this);
+        c->setObjectName(QLatin1String(name));
+        return c;
+    };
+    auto button = [this](const char *name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    // ---- tab 1: the shop
+    grpMain = group("grpMain", QStringLiteral("Základní údaje:"));
+    editFirma = edit("editFirma", 64);
+    editJmeno = edit("editJmeno", 64);
+    editIco = edit("editIco", 32);
+    editDic = edit("editDic", 32);
+    editUlice = edit("editUlice", 64);
+    editCislo = edit("editCislo", 16);
+    editMesto = edit("editMesto", 64);
+    editPsc = edit("editPsc", 16);
+    lblFirma = label("lblFirma", QStringLiteral("Firma:"));
+    lblJmeno = label("lblJmeno", QStringLiteral("Jméno:"));
+    lblIco = label("lblIco", QStringLiteral("IČO:"));
+    lblDic = label("lblDic", QStringLiteral("DIČ"));
+    lblUlice = label("lblUlice", QStringLiteral("Ulice:"));
+    lblCislo = label("lblCislo", QStringLiteral("Číslo:"));
+    lblMesto = label("lblMesto", QStringLiteral("Město:"));
+    lblPsc = label("lblPsc", QStringLiteral("PSČ"));
+    {
+        auto *g = new QGridLayout(grpMain);
+        g->addWidget(lblFirma, 0, 0);
+        g->addWidget(editFirma, 0, 1, 1, 3);
+        g->addWidget(lblJmeno, 1, 0);
+        g->addWidget(editJmeno, 1, 1, 1, 3);
+        g->addWidget(lblIco, 2, 0);
+        g->addWidget(editIco, 2, 1);
+        g->addWidget(lblDic, 2, 2);
+        g->addWidget(editDic, 2, 3);
+        g->addWidget(lblUlice, 3, 0);
+        g->addWidget(editUlice, 3, 1);
+        g->addWidget(lblCislo, 3, 2);
+        g->addWidget(editCislo, 3, 3);
+        g->addWidget(lblMesto, 4, 0);
+        g->addWidget(editMesto, 4, 1);
+        g->addWidget(lblPsc, 4, 2);
+        g->addWidget(editPsc, 4, 3);
+        g->setColumnStretch(1, 3);
+        g->setColumnStretch(3, 1);
+    }
+
+    grpKontakt = group("grpKontakt", QStringLiteral("Kontakt:"));
+    editTel1 = edit("editTel1", 32);
+    editTel2 = edit("editTel2", 32);
+    editTel3 = edit("editTel3", 32);
+    editEmail = edit("editEmail", 64);
+    editWeb = edit("editWeb", 64);
+    lblTel1 = label("lblTel1", QStringLiteral("Mobilní telefon:"));
+    lblTel2 = label("lblTel2", QStringLiteral("Pevný telefon:"));
+    lblTel3 = label("lblTel3", QStringLiteral("FAX:"));
+    lblMail = label("lblMail", QStringLiteral("E-mail:"));
+    lblWeb = label("lblWeb", QStringLiteral("WWW stránky:"));
+    {
+        auto *g = new QGridLayout(grpKontakt);
+        const QList<QPair<QLabel *, QLineEdit *>> rows{
+            {lblTel1, editTel1}, {lblTel2, editTel2}, {lblTel3, editTel3}, {lblMail, editEmail}, {lblWeb, editWeb}};
+        for (int i = 0; i < rows.size(); ++i) {
+            g->addWidget(rows[i].first, i, 0);
+            g->addWidget(rows[i].second, i, 1);
+        }
+    }
+
+    grpUcty = group("grpUcty", QStringLiteral("Bankovní spojení:"));
+    editPopisU1 = edit("editPopisU1", 32);
+    editPopisU2 = edit("editPopisU2", 32);
+    editPopisU3 = edit("editPopisU3", 32);
+    editCisloU1 = edit("editCisloU1", 32);
+    editCisloU2 = edit("editCisloU2", 32);
+    editCisloU3 = edit("editCisloU3", 32);
+    lblPopisUctu = label("lblPopisUctu", QStringLiteral("Popis účtu:"));
+    lblCisloUctu = label("lblCisloUctu", QStringLiteral("Číslo účtu:"));
+    {
+        auto *g = new QGridLayout(grpUcty);
+        g->addWidget(lblPopisUctu, 0, 0);
+        g->addWidget(lblCisloUctu, 0, 1);
+        const QList<QPair<QLineEdit *, QLineEdit *>> rows{
+            {editPopisU1, editCisloU1}, {editPopisU2, editCisloU2}, {editPopisU3, editCisloU3}};
+        for (int i = 0; i < rows.size(); ++i) {
+            g->addWidget(rows[i].first, i + 1, 0);
+            g->addWidget(rows[i].second, i + 1, 1);
+        }
+    }
+
+    grpLogo = group("grpLogo", QStringLiteral("Logo společnosti:"));
+    imgLogo = label("imgLogo", QString());
+    imgLogo->setFixedSize(kLogoPreview);
+    imgLogo->setFrameShape(QFrame::StyledPanel);
+    lblPix = label("lblPix", QStringLiteral("(130 x 90 pixelů)"));
+    btnVybrat = button("btnVybrat", QStringLiteral("Vybrat"));
+    checkUse = check("checkUse", QStringLiteral("Použít logo společnosti při tisku."));
+    checkStretch = check("checkStretch", QStringLiteral("Automaticky přizpůsobit velikost."));
+    checkCenter = check("checkCenter", QStringLiteral("Zarovnat na střed."));
+    {
+        auto *g = new QGridLayout(grpLogo);
+        g->addWidget(imgLogo, 0, 0, 3, 1);
+        g->addWidget(btnVybrat, 0, 1, Qt::AlignTop);
+        g->addWidget(lblPix, 1, 1, Qt::AlignTop);
+        g->addWidget(checkUse, 3, 0, 1, 2);
+        g->addWidget(checkStretch, 4, 0, 1, 2);
+        g->addWidget(checkCenter, 5, 0, 1, 2);
+        g->setRowStretch(2, 1);
+    }
+
+    grpOther = group("grpOther", QStringLiteral("Ostatní:"));
+    checkPlatceDPH = check("checkPlatceDPH", QStringLiteral("Plátce DPH"));
+    editDPH = edit("editDPH", 3);
+    editSplatnostFakt = edit("editSplatnostFakt", 4);
+    lblDph = label("lblDph", QStringLiteral("Výše DPH (%)"));
+    lblSplatnost = label("lblSplatnost", QStringLiteral("Splatnost faktury"));
+    {
+        auto *g = new QGridLayout(grpOther);
+        g->addWidget(checkPlatceDPH, 0, 0, 1, 2);
+        g->addWidget(lblDph, 1, 0);
+        g->addWidget(editDPH, 1, 1);
+        g->addWidget(lblSplatnost, 2, 0);
+        g->addWidget(editSplatnostFakt, 2, 1);
+    }
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    {
+        auto *left = new QVBoxLayout;
+        left->addWidget(grpMain);
+        left->addWidget(grpKontakt);
+        left->addWidget(grpUcty);
+        left->addStretch();
+        auto *right = new QVBoxLayout;
+        right->addWidget(grpLogo);
+        right->addWidget(grpOther);
+        right->addStretch();
+        auto *h = new QHBoxLayout(TabSheet1);
+        h->addLayout(left, 3);
+        h->addLayout(right, 2);
+    }
+
+    // ---- tab 2: the legal text and the contract texts
+    grpTextZak = group("grpTextZak", QStringLiteral("Text dle zákona"));
+    lblTextZakInfo = label("lblTextZakInfo",
+                           QStringLiteral("Tento text bude zobrazován ve faktuře a také smlouvě o pronájmu zboží."));
+    lblTextZakInfo->setWordWrap(true);
+    memoTextZakon = new QPlainTextEdit(this);
+    memoTextZakon->setObjectName(QStringLiteral("memoTextZakon"));
+    LimitText(memoTextZakon, kLegalTextMax);
+    {
+        auto *v = new QVBoxLayout(grpTextZak);
+        v->addWidget(lblTextZakInfo);
+        v->addWidget(memoTextZakon);
+    }
+
+    grpTextSmluv = group("grpTextSmluv", QStringLiteral("Text smluv"));
+    lblPopis = label("lblPopis", QStringLiteral("Popis:"));
+    lblText = label("lblText", QStringLiteral("Text:"));
+    lblStandard = label("lblStandard", QStringLiteral("Standardně nabízet text smlouvy typu:"));
+    comboPopisSmlouvy = new QComboBox(this);
+    comboPopisSmlouvy->setObjectName(QStringLiteral("comboPopisSmlouvy"));
+    comboPopisSmlouvy2 = new QComboBox(this);
+    comboPopisSmlouvy2->setObjectName(QStringLiteral("comboPopisSmlouvy2"));
+    richTextSmlouvy = new QPlainTextEdit(this);
+    richTextSmlouvy->setObjectName(QStringLiteral("richTextSmlouvy"));
+    richTextSmlouvy->setReadOnly(true);
+    btnNovaSmlouva = button("btnNovaSmlouva", QStringLiteral("Přidat"));
+    btnUpravSmlouvu = button("btnUpravSmlouvu", QStringLiteral("Upravit"));
+    btnSmazSmlouvu = button("btnSmazSmlouvu", QStringLiteral("Smazat"));
+    {
+        auto *g = new QGridLayout(grpTextSmluv);
+        g->addWidget(lblPopis, 0, 0);
+        g->addWidget(comboPopisSmlouvy, 0, 1);
+        auto *buttons = new QHBoxLayout;
+        buttons->addWidget(btnNovaSmlouva);
+        buttons->addWidget(btnUpravSmlouvu);
+        buttons->addWidget(btnSmazSmlouvu);
+        g->addLayout(buttons, 0, 2);
+        g->addWidget(lblText, 1, 0, Qt::AlignTop);
+        g->addWidget(richTextSmlouvy, 1, 1, 1, 2);
+        g->addWidget(lblStandard, 2, 0, 1, 2);
+        g->addWidget(comboPopisSmlouvy2, 3, 1);
+        g->setColumnStretch(1, 1);
+    }
+
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    {
+        auto *v = new QVBoxLayout(TabSheet2);
+        v->addWidget(grpTextZak, 1);
+        v->addWidget(grpTextSmluv, 2);
+    }
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    PageControl1->addTab(TabSheet1, QStringLiteral("Základní údaje"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Text smluv"));
+
+    btnSave = button("btnSave", QStringLiteral("Uložit"));
+    btnSave->setDefault(true);
+    btnCancel = button("btnCancel", QStringLiteral("Storno"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+
+    connect(btnVybrat, &QPushButton::clicked, this, &Tfrm_my::btnVybratClick);
+    connect(checkStretch, &QCheckBox::toggled, this, [this] { applyLogoOptions(); });
+    connect(checkCenter, &QCheckBox::toggled, this, [this] { applyLogoOptions(); });
+    connect(checkPlatceDPH, &QCheckBox::clicked, this, &Tfrm_my::checkPlatceDPHClick);
+    connect(comboPopisSmlouvy, &QComboBox::currentIndexChanged, this, &Tfrm_my::comboPopisSmlouvyChange);
+    connect(comboPopisSmlouvy2, &QComboBox::currentIndexChanged, this, &Tfrm_my::comboPopisSmlouvyChange);
+    connect(btnNovaSmlouva, &QPushButton::clicked, this, &Tfrm_my::btnNovaSmlouvaClick);
+    connect(btnUpravSmlouvu, &QPushButton::clicked, this, &Tfrm_my::btnUpravSmlouvuClick);
+    connect(btnSmazSmlouvu, &QPushButton::clicked, this, &Tfrm_my::btnSmazSmlouvuClick);
+    connect(btnSave, &QPushButton::clicked, this, &Tfrm_my::btnSaveClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    RegisterLocalizable(this);
+    Jazyk();
+}
+
+Tfrm_my::~Tfrm_my()
+{
+    UnregisterLocalizable(this);
+    if (frm_my == this)
+        frm_my = nullptr;
+}
+
+QList<Tfrm_my::FieldControl> Tfrm_my::textFields() const
+{
+    return {{editFirma, "NAZEV"},       {editJmeno, "JMENO"},       {editIco, "ICO"},
+            {editDic, "DIC"},           {editUlice, "ULICE"},       {editCislo, "CISLO"},
+            {editMesto, "MESTO"},       {editPsc, "PSC"},           {editTel1, "TEL1"},
+            {editTel2, "TEL2"},         {editTel3, "TEL3"},         {editEmail, "EMAIL"},
+            {editWeb, "WEB"},           {editPopisU1, "UCET1_POPIS"}, {editPopisU2, "UCET2_POPIS"},
+            {editPopisU3, "UCET3_POPIS"}, {editCisloU1, "UCET1_CISLO"}, {editCisloU2, "UCET2_CISLO"},
+            {editCisloU3, "UCET3_CISLO"}};
+}
+
+void Tfrm_my::Jazyk()
+{
+    auto t = [](const char *key, const QString &def) { return Tr(kSection, QLatin1String(key), def); };
+    setWindowTitle(t("Caption", QStringLiteral("Editace organizace/ pronajimatele")));
+    m_delText = t("STR_DEL_TEXTSMLOUVY_TEXT", QStringLiteral("Opravdu chcete smazat vybraný text smlouvy?"));
+    m_delCapt = t("STR_DEL_TEXTSMLOUVY_CAPT", QStringLiteral("Smazat text smlouvy"));
+    m_minOne = Tr(kCommon, QStringLiteral("STR_MINONERECORD"),
+                  QStringLiteral("Musí zůstat alespoň jeden záznam, poslední záznam nelze smazat."));
+    PageControl1->setTabText(0, t("Tab1", PageControl1->tabText(0)));
+    PageControl1->setTabText(1, t("Tab2", PageControl1->tabText(1)));
+    const QList<QPair<QGroupBox *, const char *>> groups{{grpMain, "ZakladniUdaje"}, {grpKontakt, "Kontakt"},
+                                                         {grpUcty, "Banka"},          {grpOther, "Ostatni"},
+                                                         {grpLogo, "Logo"},           {grpTextZak, "TextZakon"},
+                                                         {grpTextSmluv, "TextSmlouva"}};
+    for (const auto &[g, key] : groups)
+        g->setTitle(t(key, g->title()));
+    const QList<QPair<QLabel *, const char *>> labels{
+        {lblFirma, "Firma"},       {lblJmeno, "Jmeno"},         {lblIco, "Ico"},
+        {lblDic, "Dic"},           {lblUlice, "Ulice"},         {lblCislo, "Cislo"},
+        {lblMesto, "Mesto"},       {lblPsc, "Psc"},             {lblTel1, "Tel1"},
+        {lblTel2, "Tel2"},         {lblTel3, "Tel3"},           {lblMail, "Mail"},
+        {lblWeb, "Web"},           {lblPopisUctu, "PopisUctu"}, {lblCisloUctu, "CisloUctu"},
+        {lblDph, "Dph"},           {lblSplatnost, "SplatnostFakt"}, {lblPix, "Pixels"},
+        {lblTextZakInfo, "TextZakonInfo"}, {lblPopis, "TextSmlouvaPopis"}, {lblText, "TextSmlouvaText"},
+        {lblStandard, "StandardTextSmlouva"}};
+    for (const auto &[l, key] : labels)
+        l->setText(t(key, l->text()));
+    const QList<QPair<QAbstractButton *, const char *>> own{{btnVybrat, "btnVybrat"},   {checkUse, "LogoUse"},
+                                                            {checkStretch, "LogoStretch"}, {checkCenter, "LogoCenter"},
+                                                            {checkPlatceDPH, "PlatceDph"}};
+    for (const auto &[b, key] : own)
+        b->setText(t(key, b->text()));
+    const QList<QPair<QAbstractButton *, const char *>> common{{btnNovaSmlouva, "btnAdd"}, {btnUpravSmlouvu, "btnEdit"},
+                                                               {btnSmazSmlouvu, "btnDel"}, {btnSave, "btnSave"},
+                                                               {btnCancel, "btnStorno"}};
+    for (const auto &[b, key] : common)
+        b->setText(Tr(kCommon, QLatin1String(key), b->text()));
+}
+
+// ------------------------------------------------------------ loading
+
+void Tfrm_my::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void Tfrm_my::FormActivate()
+{
+    ZobrazTypySmlouv();
+
+    // The logo.
+    pendingLogo = Settings.Logo.Cesta;
+    {
+        const QSignalBlocker b1(checkStretch), b2(checkCenter);
+        checkStretch->setChecked(Settings.Logo.Stretch);
+        checkCenter->setChecked(Settings.Logo.Center);
+    }
+    if (!Settings.Logo.Cesta.isEmpty() && QFileInfo::exists(Settings.Logo.Cesta)) {
+        showLogo(Settings.Logo.Cesta);
+        checkUse->setChecked(Settings.Logo.Visible);
+    } else {
+        m_logo = QImage();
+        imgLogo->clear();
+        imgLogo->setVisible(false);
+        checkUse->setChecked(false);
+    }
+
+    // VAT and the due period.
+    checkPlatceDPH->setChecked(Settings.PlatceDPH);
+    editDPH->setText(QString::number(Settings.DPH));
+    editSplatnostFakt->setText(QString::number(Settings.DatumSplatnosti));
+
+    // The shop's row.
+    for (const FieldControl &f : textFields())
+        f.edit->clear();
+    memoTextZakon->clear();
+    if (!DataModule_faktura || !DataModule_faktura->main().connected())
+        return;
+    Query &q = *DataModule_faktura->IBQOrganizace;
+    q.reopen();
+    int row = -1;
+    for (int r = 0; r < q.recordCount(); ++r)
+        if (q.asInt(r, QStringLiteral("ID")) == 1)
+            row = r;
+    if (row < 0)
+        return;
+    for (const FieldControl &f : textFields())
+        f.edit->setText(q.asString(row, QLatin1String(f.column)));
+    memoTextZakon->setPlainText(q.asString(row, QStringLiteral("TEXT")));
+}
+
+void Tfrm_my::ZobrazTypySmlouv()
+{
+    TextSmlouv.clear();
+    if (DataModule_vypujcka && DataModule_vypujcka->main().connected()) {
+        Query &q = *DataModule_vypujcka->IBQSmlouvy;
+        q.reopen();
+        TextSmlouv = ReadContractTexts(q);
+    }
+    {
+        const QSignalBlocker b1(comboPopisSmlouvy), b2(comboPopisSmlouvy2);
+        comboPopisSmlouvy->clear();
+        comboPopisSmlouvy2->clear();
+        for (const TTextSmlouv &t : TextSmlouv) {
+            comboPopisSmlouvy->addItem(t.POPIS);
+            comboPopisSmlouvy2->addItem(t.POPIS);
+        }
+        if (!TextSmlouv.isEmpty()) {
+            comboPopisSmlouvy->setCurrentIndex(0);
+            comboPopisSmlouvy2->setCurrentIndex(ContractTextIndex(TextSmlouv, Settings.DefaultTextContract, 0));
+        }
+    }
+    ZobrazTextSmlouvy();
+}
+
+void Tfrm_my::ZobrazTextSmlouvy()
+{
+    richTextSmlouvy->clear();
+    const int i = comboPopisSmlouvy->currentIndex();
+    if (i >= 0 && i < TextSmlouv.size())
+        richTextSmlouvy->setPlainText(TextSmlouv[i].TEXT);
+}
+
+// ------------------------------------------------------------ the logo
+
+void Tfrm_my::showLogo(const QString &path)
+{
+    m_logo = QImage(path);
+    imgLogo->setVisible(true);
+    applyLogoOptions();
+}
+
+void Tfrm_my::applyLogoOptions()
+{
+    if (m_logo.isNull()) {
+        imgLogo->clear();
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(m_logo);
+    if (checkStretch->isChecked())
+        pixmap = pixmap.scaled(kLogoPreview, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    imgLogo->setPixmap(pixmap);
+    imgLogo->setAlignment(checkCenter->isChecked() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Tfrm_my::btnVybratClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenPictureDialog1"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters({QStringLiteral("*.bmp *.jpg *.jpeg *.png *.gif *.ico"), QStringLiteral("*")});
+    if (!pendingLogo.isEmpty())
+        dialog.selectFile(pendingLogo);
+    if (ShowModal(&dialog) != QDialog::Accepted)
+        return;
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return;
+    showLogo(files.first());
+    pendingLogo = files.first();
+}
+
+// ------------------------------------------------------------ acting at once
+
+void Tfrm_my::checkPlatceDPHClick()
+{
+    Settings.PlatceDPH = checkPlatceDPH->isChecked();
+    // The invoice book shows its "Cena bez DPH" column and its price texts by it.
+    ApplyColumnView(QStringLiteral("Invoices"));
+    RunListLanguageStep(QStringLiteral("Invoices"));
+}
+
+void Tfrm_my::comboPopisSmlouvyChange()
+{
+    ZobrazTextSmlouvy();
+    const int i = comboPopisSmlouvy2->currentIndex();
+    if (i >= 0 && i < TextSmlouv.size())
+        Settings.DefaultTextContract = TextSmlouv[i].ID;
+}
+
+// ------------------------------------------------------------ saving
+
+void Tfrm_my::btnSaveClick()
+{
+    Settings.Logo.Cesta = pendingLogo;
+    Settings.Logo.Stretch = checkStretch->isChecked();
+    Settings.Logo.Center = checkCenter->isChecked();
+    Settings.Logo.Visible = checkUse->isChecked();
+    Settings.DPH = VatRateFromText(editDPH->text());
+    Settings.DatumSplatnosti = DueDaysFromText(editSplatnostFakt->text());
+    const int i = comboPopisSmlouvy2->currentIndex();
+    if (i >= 0 && i < TextSmlouv.size())
+        Settings.DefaultTextContract = TextSmlouv[i].ID;
+
+    if (DataModule_faktura && DataModule_faktura->main().connected()) {
+        TDataModule_faktura &dm = *DataModule_faktura;
+        QStringList sets;
+        QStringList columns;
+        QVariantList values;
+        for (const FieldControl &f : textFields()) {
+            columns << QLatin1String(f.column);
+            sets << QLatin1String(f.column) + QStringLiteral(" = ?");
+            values << f.edit->text();
+        }
+        columns << QStringLiteral("TEXT");
+        sets << QStringLiteral("TEXT = ?");
+        values << memoTextZakon->toPlainText().left(kLegalTextMax);
+        const bool committed = RunWrite(dm.main(), [&] {
+            QVariantList params = values;
+            params << 1;
+            const int n = dm.IBSQL1.exec(QStringLiteral("UPDATE KOLVEX SET %1 WHERE ID = ?").arg(sets.join(QStringLiteral(", "))),
+                                         params);
+            // A database without the shop's row gets it.
+            if (n == 0) {
+                QStringList marks;
+                for (int k = 0; k <= columns.size(); ++k)
+                    marks << QStringLiteral("?");
+                QVariantList insert = values;
+                insert << 1;
+                dm.IBSQL1.exec(QStringLiteral("INSERT INTO KOLVEX (%1, ID) VALUES (%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                               insert);
+            }
+        });
+        if (!committed)
+            return;
+        if (!Settings.Db.EventRefresh && Host())
+            Host()->RefreshAll();
+    }
+    if (!SaveProgramSettings())
+        ShowError(SettingsFilePath());
+    accept();
+}
+
+// ------------------------------------------------------------ contract texts
+
+void Tfrm_my::openTextEditor(const QString &mode, int id, const QString &popis, const QString &text)
+{
+    Tfrm_TextSmlouvy editor(this);
+    editor.Mode = mode;
+    editor.RecordId = id;
+    editor.editTyp->setText(popis);
+    editor.richText->setPlainText(text);
+    ShowModal(&editor);
+    // Only the lists reload: what is typed in the other fields stays.
+    ZobrazTypySmlouv();
+}
+
+void Tfrm_my::btnNovaSmlouvaClick()
+{
+    openTextEditor(QStringLiteral("INSERT"), 0, QString(), QString());
+}
+
+void Tfrm_my::btnUpravSmlouvuClick()
+{
+    const int i = comboPopisSmlouvy->currentIndex();
+    if (i < 0 || i >= TextSmlouv.size())
+        return;
+    openTextEditor(QStringLiteral("EDIT"), TextSmlouv[i].ID, TextSmlouv[i].POPIS, TextSmlouv[i].TEXT);
+}
+
+void Tfrm_my::btnSmazSmlouvuClick()
+{
+    if (TextSmlouv.size() < 2) {
+        ShowInfo(m_minOne);
+        return;
+    }
+    const int i = comboPopisSmlouvy->currentIndex();
+    if (i < 0 || i >= TextSmlouv.size())
+        return;
+    if (!AskYesNo(m_delText, m_delCapt))
+        return;
+    TDataModule_vypujcka *dm = DataModule_vypujcka;
+    if (!dm)
+        return;
+    const int id = TextSmlouv[i].ID;
+    const bool committed = RunWrite(dm->main(), [&] {
+        dm->IBSQL1.exec(QStringLiteral("DELETE FROM TEXT_CONTRACT WHERE ID = ?"), {id});
+    });
+    if (committed && !Settings.Db.EventRefresh && Host())
+        Host()->RefreshAll();
+    ZobrazTypySmlouv();
+}
