@@ -307,7 +307,7 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
 
     // Rows 354-374: the period.
     w.bold(c1, Y(354), c2 - c1 - 4, cap("DobaVypujceni"));
-    const double dv = 350;
+    const double dv = 362;
     pair(c2, dv, c3, Y(354), QStringLiteral("DatumVypujc"), s.datumOd);
     pair(c3, v3, width, Y(354), QStringLiteral("CasVypujc"), s.casOd);
     pair(c2, dv, c3, Y(374), QStringLiteral("DatumVrac"), s.datumDo);
@@ -318,7 +318,7 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
     // Rows 400-760: the goods, three rows of five cells.
     w.bold(c1, Y(400), width - c1, cap("PredmetNajmu"));
     const std::array<double, 5> cellX{18, 160, 302, 444, 586};
-    const double cellW = 128;
+    const double cellW = 136;
     const double cellLine = 14;
     const std::array<const char *, 6> labels{"ZboziNazev", "ZboziTyp", "ZboziKod", "ZboziCena1", "ZboziCena2", "ZboziCena3"};
     for (int i = 0; i < ContractSlots; ++i) {
@@ -328,14 +328,16 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
         w.setFont(10, true);
         w.text(x, top, cellW, cap(QStringLiteral("Zbozi%1").arg(i + 1)));
         const std::array<QString, 6> values{slot.nazev, slot.typ, slot.kod, slot.cena1, slot.cena2, slot.cena3};
-        w.setFont(10, false);
+        w.setFont(9, false);
         double labelW = 0;
         for (const char *l : labels)
             labelW = std::max(labelW, w.width(cap(QLatin1String(l))));
-        labelW = std::min(labelW + 4, 62.0);
+        labelW = std::min(labelW + 4, 60.0);
         for (int k = 0; k < 6; ++k) {
             const double y = top + (k + 1) * cellLine;
-            w.text(x, y, labelW - 2, cap(QLatin1String(labels[size_t(k)])));
+            w.setFont(9, false);
+            w.text(x, y + 1, labelW - 2, cap(QLatin1String(labels[size_t(k)])));
+            w.setFont(10, false);
             w.text(x + labelW, y, cellW - labelW, values[size_t(k)]);
         }
     }

@@ -32,6 +32,8 @@ private slots:
     void parties();
     void slotsWithoutGoodsPrintDashes();
     void rentalWithoutAGoodInSlotOne();
+    void logo_data();
+    void logo();
     void contractPdf();
     void printBothThroughThePreviews();
     void noRentalPrintsNothing();
@@ -302,6 +304,36 @@ void TestContractPrint::rentalWithoutAGoodInSlotOne()
     QVERIFY(s.borrower.name.isEmpty());
     QCOMPARE(s.shop.name, QStringLiteral("Půjčovna Tulipán s.r.o."));
     QCOMPARE(s.goods[0].nazev, QStringLiteral("-"));
+}
+
+void TestContractPrint::logo_data()
+{
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("use");
+    QTest::addColumn<bool>("printed");
+
+    QTest::newRow("file and use") << true << true << true;
+    QTest::newRow("not used") << true << false << false;
+    QTest::newRow("file missing") << false << true << false;
+}
+
+void TestContractPrint::logo()
+{
+    QFETCH(bool, fileExists);
+    QFETCH(bool, use);
+    QFETCH(bool, printed);
+    const QString file = m_out.filePath(QStringLiteral("logo.png"));
+    if (fileExists) {
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(file));
+    }
+    Settings.Logo = {file, true, use, true};
+    m_report->Prepare(10);
+    QCOMPARE(!m_report->logo().isNull(), printed);
+    // The page prints either way.
+    QVERIFY(m_report->SaveAsPdf(m_out.filePath(QStringLiteral("logo.pdf"))));
+    QVERIFY(pdfText(m_out.filePath(QStringLiteral("logo.pdf"))).contains(QStringLiteral("Svoboda stavby a.s.")));
 }
 
 void TestContractPrint::contractPdf()
