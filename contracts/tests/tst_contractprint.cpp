@@ -322,7 +322,7 @@ void TestContractPrint::logo()
     QFETCH(bool, fileExists);
     QFETCH(bool, use);
     QFETCH(bool, printed);
-    const QString file = m_out.filePath(QStringLiteral("logo.png"));
+    const QString file = m_out.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + QStringLiteral(".png"));
     if (fileExists) {
         QImage picture(200, 100, QImage::Format_RGB32);
         picture.fill(Qt::blue);
