@@ -63,7 +63,7 @@ void Treport_smlouvaText::drawPages(QPrinter *printer) const
 
     // The text laid out in pages of the body's height; a line never straddles two pages.
     QTextDocument doc;
-    doc.setDefaultFont(pixelFont(12, false));
+    doc.setDefaultFont(pixelFont(13, false));
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);

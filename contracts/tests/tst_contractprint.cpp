@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -324,8 +325,15 @@ void TestContractPrint::logo()
     QFETCH(bool, printed);
     const QString file = m_out.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + QStringLiteral(".png"));
     if (fileExists) {
-        QImage picture(200, 100, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
+        QImage picture(260, 160, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.setBrush(QColor(200, 40, 90));
+            p.drawEllipse(QRect(10, 10, 140, 140));
+            p.setFont(QFont(QStringLiteral("DejaVu Sans"), 26, QFont::Bold));
+            p.drawText(QRect(140, 50, 120, 60), Qt::AlignCenter, QStringLiteral("Tulip"));
+        }
         QVERIFY(picture.save(file));
     }
     Settings.Logo = {file, true, use, true};
@@ -334,6 +342,11 @@ void TestContractPrint::logo()
     // The page prints either way.
     QVERIFY(m_report->SaveAsPdf(m_out.filePath(QStringLiteral("logo.pdf"))));
     QVERIFY(pdfText(m_out.filePath(QStringLiteral("logo.pdf"))).contains(QStringLiteral("Svoboda stavby a.s.")));
+
+    // The page for the documentation, when asked for.
+    const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
+    if (!shots.isEmpty() && printed)
+        QFile::copy(m_out.filePath(QStringLiteral("logo.pdf")), shots + QStringLiteral("/contract.pdf"));
 }
 
 void TestContractPrint::contractPdf()
@@ -365,11 +378,6 @@ void TestContractPrint::contractPdf()
     // Both signature blocks of each party carry its name: shop twice, borrower twice.
     QCOMPARE(text.count(QStringLiteral("Půjčovna Tulipán s.r.o.")), 3);
     QCOMPARE(text.count(QStringLiteral("Svoboda stavby a.s.")), 3);
-
-    // The shots for the documentation, when asked for.
-    const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
-    if (!shots.isEmpty())
-        QFile::copy(file, shots + QStringLiteral("/contract.pdf"));
 }
 
 void TestContractPrint::printBothThroughThePreviews()
@@ -419,6 +427,10 @@ void TestContractPrint::printBothThroughThePreviews()
     QVERIFY(text.contains(QStringLiteral("Nájemce vrátí zboží čisté.")));
     QVERIFY(text.contains(QStringLiteral("Záloha propadá při poškození.")));
     QVERIFY(text.contains(QStringLiteral("Stránka 1")));
+
+    const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QFile::copy(pdfs[1], shots + QStringLiteral("/contract-text.pdf"));
 }
 
 void TestContractPrint::noRentalPrintsNothing()
