@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextCursor>
@@ -368,7 +369,10 @@ void Tfrm_my::Jazyk()
 void Tfrm_my::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormActivate();
+    // Opening the window reloads it; coming back from the task bar does not,
+    // so nothing typed is lost.
+    if (!event->spontaneous())
+        FormActivate();
 }
 
 void Tfrm_my::FormActivate()
