@@ -35,7 +35,8 @@ bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &t
     return written.exists() && written.size() > 0;
 }
 
-void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title)
+void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
+                      const QString &pdfName)
 {
     QPrinter printer(QPrinter::HighResolution);
     SetupA4(printer);
@@ -50,13 +51,15 @@ void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &ob
         bar->addSeparator();
         QAction *pdf = bar->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("actionPdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &draw, title] {
+        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &draw, title, pdfName] {
             QFileDialog dialog(&preview);
             dialog.setObjectName(QStringLiteral("SavePdfDialog"));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
             dialog.setNameFilters({QStringLiteral("PDF (*.pdf)")});
             dialog.setDefaultSuffix(QStringLiteral("pdf"));
+            if (!pdfName.isEmpty())
+                dialog.selectFile(pdfName);
             if (ShowModal(&dialog) != QDialog::Accepted)
                 return;
             const QStringList files = dialog.selectedFiles();

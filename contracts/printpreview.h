@@ -22,8 +22,10 @@ void SetupA4(QPrinter &printer, const QString &pdfFile = QString());
 bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &title);
 
 // Shows the preview modally (through ShowModal). `objectName` names the
-// preview window; `title` is its caption and the PDF's title.
-void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title);
+// preview window; `title` is its caption and the PDF's title; "PDF" proposes
+// `pdfName` as the file's name.
+void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
+                      const QString &pdfName = QString());
 
 // A painter on the printer's page whose units are pixels at 96 dpi, origin at
 // the top left corner of the printable area (inside the margins). Fonts are

@@ -388,7 +388,7 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
 void Treport_smlouva::Preview(QWidget *parent)
 {
     ShowPrintPreview(parent, [this](QPrinter *printer) { drawPages(printer); }, QStringLiteral("previewSmlouva"),
-                     m_caps.value(QStringLiteral("Title")));
+                     m_caps.value(QStringLiteral("Title")), QStringLiteral("smlouva_%1.pdf").arg(m_sheet.evidCislo));
 }
 
 bool Treport_smlouva::SaveAsPdf(const QString &fileName) const

@@ -98,7 +98,7 @@ void Treport_smlouvaText::drawPages(QPrinter *printer) const
 void Treport_smlouvaText::Preview(QWidget *parent)
 {
     ShowPrintPreview(parent, [this](QPrinter *printer) { drawPages(printer); }, QStringLiteral("previewSmlouvaText"),
-                     labCisloSmlouvy);
+                     labCisloSmlouvy, QStringLiteral("text_smlouvy.pdf"));
 }
 
 bool Treport_smlouvaText::SaveAsPdf(const QString &fileName) const
