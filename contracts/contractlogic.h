@@ -24,6 +24,8 @@ struct TTextSmlouv {
 
 inline constexpr int ContractTextPopisMax = 32;
 inline constexpr int ContractTextTextMax = 1024;
+// What the contract-text editor lets the user type.
+inline constexpr int ContractTextEditMax = 1000;
 
 // The rows of a query on TEXT_CONTRACT, in the order the query returns them.
 QList<TTextSmlouv> ReadContractTexts(Query &query);

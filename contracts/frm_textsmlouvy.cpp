@@ -56,7 +56,7 @@ Tfrm_TextSmlouvy::Tfrm_TextSmlouvy(QWidget *parent) : QDialog(parent)
     richText = new QPlainTextEdit(grpText);
     richText->setObjectName(QStringLiteral("richText"));
     richText->setTabChangesFocus(false);
-    LimitText(richText, ContractTextTextMax);
+    LimitText(richText, ContractTextEditMax);
 
     btnSave = new QPushButton(QStringLiteral("Uložit"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

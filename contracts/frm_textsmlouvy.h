@@ -26,7 +26,7 @@ public:
     QGroupBox *grpText = nullptr;
     QLabel *lblTyp = nullptr, *lblText = nullptr;
     QLineEdit *editTyp = nullptr;     // the description, at most 32 characters (POPIS)
-    QPlainTextEdit *richText = nullptr; // the text, at most 1024 characters
+    QPlainTextEdit *richText = nullptr; // the text, at most 1000 characters
     QPushButton *btnSave = nullptr, *btnStorno = nullptr;
 
     // Section "frmTextIvoice".

@@ -327,7 +327,7 @@ void TestCompanyDetails::textDescriptions()
     editor.editTyp->clear();
     editor.editTyp->insert(typed);
     editor.richText->setPlainText(QString(1100, QLatin1Char('t')));
-    QCOMPARE(editor.richText->toPlainText().size(), 1024);
+    QCOMPARE(editor.richText->toPlainText().size(), 1000);
     editor.btnSaveClick();
     QCOMPARE(editor.result(), saved ? int(QDialog::Accepted) : int(QDialog::Rejected));
     QCOMPARE(textCount(), saved ? 2 : 1);

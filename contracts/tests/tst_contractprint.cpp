@@ -406,6 +406,12 @@ void TestContractPrint::printBothThroughThePreviews()
         }
         if (auto *preview = qobject_cast<QPrintPreviewDialog *>(d)) {
             previews << preview->objectName();
+            const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
+            if (!shots.isEmpty() && previews.size() == 1) {
+                preview->resize(900, 700);
+                QCoreApplication::processEvents();
+                preview->grab().save(shots + QStringLiteral("/contract-preview.png"));
+            }
             auto *pdf = preview->findChild<QAction *>(QStringLiteral("actionPdf"));
             if (!pdf)
                 return int(QDialog::Rejected);
