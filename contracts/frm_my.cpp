@@ -36,22 +36,6 @@ const QString kCommon = QStringLiteral("CommonStrings");
 constexpr int kLegalTextMax = 512;
 constexpr QSize kLogoPreview(130, 90);
 
-// Keeps a plain-text edit within `limit` characters (typing and pasting alike).
-void LimitText(QPlainTextEdit *edit, int limit)
-{
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
-        const QString text = edit->toPlainText();
-        if (text.size() <= limit)
-            return;
-        QTextCursor cursor = edit->textCursor();
-        const int pos = std::min(cursor.position(), limit);
-        edit->setPlainText(text.left(limit));
-        cursor = edit->textCursor();
-        cursor.setPosition(pos);
-        edit->setTextCursor(cursor);
-    });
-}
-
 } // namespace
 
 Tfrm_my::Tfrm_my(QWidget *parent) : QDialog(parent)
@@ -230,7 +214,7 @@ Tfrm_my::Tfrm_my(QWidget *parent) : QDialog(parent)
     lblTextZakInfo->setWordWrap(true);
     memoTextZakon = new QPlainTextEdit(this);
     memoTextZakon->setObjectName(QStringLiteral("memoTextZakon"));
-    LimitText(memoTextZakon, kLegalTextMax);
+    LimitPlainText(memoTextZakon, kLegalTextMax);
     {
         auto *v = new QVBoxLayout(grpTextZak);
         v->addWidget(lblTextZakInfo);

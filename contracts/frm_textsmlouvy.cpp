@@ -20,9 +20,9 @@
 
 namespace {
 const QString kSection = QStringLiteral("frmTextIvoice");
+} // namespace
 
-// Keeps a plain-text edit within `limit` characters (typing and pasting alike).
-void LimitText(QPlainTextEdit *edit, int limit)
+void LimitPlainText(QPlainTextEdit *edit, int limit)
 {
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, limit] {
         const QString text = edit->toPlainText();
@@ -36,7 +36,6 @@ void LimitText(QPlainTextEdit *edit, int limit)
         edit->setTextCursor(cursor);
     });
 }
-} // namespace
 
 Tfrm_TextSmlouvy::Tfrm_TextSmlouvy(QWidget *parent) : QDialog(parent)
 {
@@ -56,7 +55,7 @@ Tfrm_TextSmlouvy::Tfrm_TextSmlouvy(QWidget *parent) : QDialog(parent)
     richText = new QPlainTextEdit(grpText);
     richText->setObjectName(QStringLiteral("richText"));
     richText->setTabChangesFocus(false);
-    LimitText(richText, ContractTextEditMax);
+    LimitPlainText(richText, ContractTextEditMax);
 
     btnSave = new QPushButton(QStringLiteral("Uložit"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));

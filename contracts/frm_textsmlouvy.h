@@ -14,6 +14,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+// Keeps a plain-text edit within `limit` characters, typed and pasted alike
+// (the company window's legal text uses it as well).
+void LimitPlainText(QPlainTextEdit *edit, int limit);
+
 class Tfrm_TextSmlouvy : public QDialog, public Localizable {
     Q_OBJECT
 public:
