@@ -10,6 +10,7 @@
 #include "customers/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
+#include "invoicing/install.h"
 #include "online/install.h"
 #include "settings/install.h"
 #include "users/install.h"
@@ -78,6 +79,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.
+    // Tfrm_knihaFakt, Tfrm_vystavFakt, Treport_faktura, Treport_prehledFakt.
+    InstallInvoicing(*main);
+    created(QStringLiteral("Tfrm_knihaFakt"));
     // Tfrm_my, Treport_smlouva, Treport_smlouvaText: the company details and the contract printouts.
     InstallContracts(*main);
     created(QStringLiteral("Tfrm_my"));

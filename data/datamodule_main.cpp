@@ -2,6 +2,7 @@
 
 #include "base/programfolder.h"
 #include "data/query.h"
+#include "data/schemaupgrade.h"
 
 #include <QThread>
 
@@ -44,6 +45,11 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             login.password = password;
             IBDatabase1.open(p + QStringLiteral("ZELM07.GDB"), login);
             m_lastError.clear();
+            // A database of an older version gets the objects this one needs; a
+            // refused step (an old database breaking a new rule) leaves it usable.
+            QString upgradeError;
+            if (!UpgradeSchema(IBDatabase1, &upgradeError))
+                qWarning("Schema upgrade: %s", qPrintable(upgradeError));
             return true;
         } catch (const db::DbError &e) {
             m_lastError = e.message();

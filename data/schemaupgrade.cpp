@@ -1,0 +1,59 @@
+#include "data/schemaupgrade.h"
+
+#include "data/fbclient.h"
+
+namespace {
+
+struct UpgradeStep {
+    const char *name;
+    // A SELECT whose first value is above 0 when the object is already there.
+    const char *present;
+    const char *ddl;
+};
+
+// Add new steps at the end; data/schema.sql makes the same objects for new databases.
+constexpr UpgradeStep kSteps[] = {
+    // Two workstations saving an invoice at the same moment must not both get
+    // the same invoice number: the database refuses the second one.
+    {"UX_INVOICE_CIS_FAKT",
+     "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='UX_INVOICE_CIS_FAKT'",
+     "CREATE UNIQUE INDEX UX_INVOICE_CIS_FAKT ON INVOICE (CIS_FAKT)"},
+};
+
+} // namespace
+
+QStringList SchemaUpgradeSteps()
+{
+    QStringList names;
+    for (const UpgradeStep &s : kSteps)
+        names << QLatin1String(s.name);
+    return names;
+}
+
+bool UpgradeSchema(db::Attachment &attachment, QString *error)
+{
+    bool ok = true;
+    QStringList reasons;
+    for (const UpgradeStep &s : kSteps) {
+        try {
+            bool present = false;
+            {
+                db::Transaction t(attachment);
+                t.start();
+                {
+                    db::Statement q(t, QLatin1String(s.present));
+                    present = q.scalar().toLongLong() > 0;
+                }
+                t.commit();
+            }
+            if (!present)
+                attachment.executeImmediate(QLatin1String(s.ddl));
+        } catch (const db::DbError &e) {
+            ok = false;
+            reasons << QLatin1String(s.name) + QStringLiteral(": ") + e.message();
+        }
+    }
+    if (error)
+        *error = reasons.join(QLatin1Char('\n'));
+    return ok;
+}
