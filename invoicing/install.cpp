@@ -43,6 +43,16 @@ void ConnectInvoicing(Tfrm_knihaFakt *book, Tfrm_vystavFakt *editor, Treport_fak
             b->ViewInvoices();
         }
     };
+    // The VAT-payer setting of the company details acts on the book and the editor at once.
+    const int columnView = RegisterColumnView(QStringLiteral("Invoices"), [b, e = QPointer<Tfrm_vystavFakt>(editor)] {
+        if (b) {
+            b->ZobrazVybraneSloupce();
+            b->ViewInvoices();
+        }
+        if (e)
+            e->Jazyk();
+    });
+    QObject::connect(book, &QObject::destroyed, [columnView] { UnregisterColumnView(columnView); });
 }
 
 void InstallInvoicing(MainHost &main)
@@ -111,18 +121,6 @@ void InstallInvoicing(MainHost &main)
             b->ViewInvoices();
         }
     });
-    // The VAT-payer setting of the company details acts on the book at once.
-    const int columnView = RegisterColumnView(QStringLiteral("Invoices"), [b = QPointer<Tfrm_knihaFakt>(book),
-                                                                           e = QPointer<Tfrm_vystavFakt>(editor)] {
-        if (b) {
-            b->ZobrazVybraneSloupce();
-            b->ViewInvoices();
-        }
-        if (e)
-            e->Jazyk();
-    });
-    QObject::connect(book, &QObject::destroyed, [columnView] { UnregisterColumnView(columnView); });
-
     // What the program writes when it closes: the period, the cancelled box and the window.
     const int layout = RegisterLayoutWriter(LayoutStep::InvoicesBook, [b = QPointer<Tfrm_knihaFakt>(book)](IniFile &ini) {
         if (b)
