@@ -267,11 +267,12 @@ void Tfrm_knihaFakt::build()
     StringGrid->setColumnWidth(0, 120);
     StringGrid->setColumnWidth(1, 100);
     StringGrid->setColumnWidth(2, 100);
-    StringGrid->setColumnWidth(3, 130);
-    StringGrid->setColumnWidth(4, 130);
+    StringGrid->setColumnWidth(3, 150);
+    StringGrid->setColumnWidth(4, 150);
     for (int r = 0; r < 14; ++r)
         StringGrid->setRowHeight(r, 20);
-    StringGrid->setMinimumWidth(590);
+    StringGrid->setMinimumWidth(630);
+    StringGrid->setMinimumHeight(14 * 20 + 4);
     DBChart1 = NewChartView(grpMesicniPrehled, QStringLiteral("DBChart1"));
     auto *mg = new QGridLayout(grpMesicniPrehled);
     auto *row1 = new QHBoxLayout;

@@ -449,8 +449,9 @@ void Treport_prehledFakt::paint(QPrinter &printer) const
     struct Col {
         double x, w;
     };
-    const Col cNum{0, 78}, cDate{82, 88}, cFirm{174, 130}, cName{308, 112}, cForm{424, 80}, cWith{508, 80},
-        cWithCur{590, 22}, cWithout{614, 80}, cWithoutCur{696, 22};
+    const Col cNum{0, 72}, cDate{74, 96}, cFirm{172, 120}, cName{294, 114}, cForm{410, 86}, cWith{498, 82},
+        cWithCur{584, 24}, cWithout{610, 82}, cWithoutCur{696, 22};
+    const QFont heading = font(10, true);
     const int perPage = rowsPerPage();
     const int pages = std::max(1, int((Rows.size() + perPage - 1) / perPage));
     int row = 0;
@@ -466,14 +467,14 @@ void Treport_prehledFakt::paint(QPrinter &printer) const
         text(p, 150, 58, Do.toString(QStringLiteral("dd.MM.yyyy")), bold);
         if (!Recipient.isEmpty())
             text(p, 360, 40, STR_ODBERATELE + QLatin1Char(' ') + Recipient, normal, kWidth - 360, Qt::AlignRight);
-        text(p, cNum.x, 100, Cislo, bold, cNum.w);
-        text(p, cDate.x, 100, DatumVystav2, bold, cDate.w);
-        text(p, cFirm.x, 100, OdberatelFirma, bold, cFirm.w);
-        text(p, cName.x, 100, OdberatelJmeno, bold, cName.w);
-        text(p, cForm.x, 100, Forma, bold, cForm.w);
-        text(p, cWith.x - 10, 100, payer ? STR_CENASDPH : STR_CENA, bold, cWith.w + 10 + cWithCur.w, Qt::AlignRight);
+        text(p, cNum.x, 100, Cislo, heading, cNum.w);
+        text(p, cDate.x, 100, DatumVystav2, heading, cDate.w);
+        text(p, cFirm.x, 100, OdberatelFirma, heading, cFirm.w);
+        text(p, cName.x, 100, OdberatelJmeno, heading, cName.w);
+        text(p, cForm.x, 100, Forma, heading, cForm.w);
+        text(p, cWith.x - 10, 100, payer ? STR_CENASDPH : STR_CENA, heading, cWith.w + 10 + cWithCur.w, Qt::AlignRight);
         if (payer)
-            text(p, cWithout.x - 10, 100, STR_CENABEZDPH, bold, cWithout.w + 10 + cWithoutCur.w, Qt::AlignRight);
+            text(p, cWithout.x - 10, 100, STR_CENABEZDPH, heading, cWithout.w + 10 + cWithoutCur.w, Qt::AlignRight);
         p.drawLine(QPointF(0, 120), QPointF(kWidth, 120));
         double y = 126;
         for (int i = 0; i < perPage && row < Rows.size(); ++i, ++row) {

@@ -2,6 +2,7 @@
 // totals, cancelling and deleting with the rental's invoice number, the month
 // comparison with its year list and filter box, the VAT-payer columns, sorting,
 // the cream background of cancelled invoices and the login condition.
+#include "app/zelmanto.h"
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
@@ -13,12 +14,17 @@
 #include "invoicing/report_faktura.h"
 #include "invoicing/tests/invoicerows.h"
 #include "lists/columnviews.h"
+#include "lists/openers.h"
 #include "tests/testdb.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -47,6 +53,7 @@ private slots:
     void sortByTitle();
     void cancelledOnCream();
     void loginCondition();
+    void installedInTheMainWindow();
 
 private:
     void build();
@@ -378,6 +385,70 @@ void TestInvoiceBook::loginCondition()
     Settings.User.Id = 1;
     m_book->btnShow->click();
     QCOMPARE(modals, 1);
+}
+
+void TestInvoiceBook::installedInTheMainWindow()
+{
+    rows::addInvoice(m_m->faktura->IBSQL1, 1, 1, QDate(2026, 3, 2), 100);
+    m_m->main.CommitWork();
+    // The program's own modules, as the start-up creates them.
+    m_m.reset();
+    TDataModule_main dm;
+    dm.retryPauseMs = 0;
+    TDataModule_vypujcka vypujcka(dm);
+    TDataModule_zbozi zbozi(dm);
+    TDataModule_faktura faktura(dm);
+    TDataModule_zakaznik zakaznik(dm);
+    TDataModule_user user(dm);
+    TZelmanto main(false);
+    Settings.Db.Typ = QStringLiteral("LocalOther");
+    Settings.Db.Cesta = m_db->dbPath();
+    InstallInvoicing(main);
+    QVERIFY(frm_knihaFakt && frm_vystavFakt && report_faktura && report_prehledFakt);
+    QVERIFY(main.showInvoiceBook);
+    QVERIFY(Open().invoiceEditor);
+    main.ConnectOpenDB();
+    QVERIFY(Settings.Db.Connected);
+    QMdiSubWindow *sub = nullptr;
+    for (QMdiSubWindow *w : main.mdiArea->subWindowList())
+        if (w->widget() == frm_knihaFakt)
+            sub = w;
+    QVERIFY(sub);
+    QVERIFY(!sub->isVisible());
+
+    // "Kniha faktur" passes the login guard first.
+    Settings.UserSettings.RequireLogin = true;
+    Settings.User.Id = 0;
+    main.show();
+    main.btnKnihaFaktur->trigger();
+    QVERIFY(!sub->isVisible());
+    QCOMPARE(m_msgs->infos.size(), 1);
+    Settings.UserSettings.RequireLogin = false;
+    main.btnKnihaFaktur->trigger();
+    QVERIFY(sub->isVisible());
+    QVERIFY(main.mnuWindowsKnihaFakt->isChecked());
+    QCOMPARE(frm_knihaFakt->labPocetZobraz->text(), QStringLiteral("1"));
+
+    // The rentals list issues an invoice through the opener.
+    QString mode, proposed;
+    m_msgs->onModal = [&](QDialog *d) {
+        auto *e = static_cast<Tfrm_vystavFakt *>(d);
+        mode = e->Mode;
+        proposed = e->editCisloFakt->text();
+        return int(QDialog::Rejected);
+    };
+    InvoicePrefill p;
+    p.recipient.jmeno = QStringLiteral("Eva");
+    p.rentalId = 3;
+    Open().invoiceEditor(QStringLiteral("INSERT_FROM_RENT"), p, 0);
+    QCOMPARE(mode, QStringLiteral("INSERT_FROM_RENT"));
+    QCOMPARE(proposed, QStringLiteral("2"));
+    QCOMPARE(frm_vystavFakt->Prefill.rentalId, 3);
+
+    // Closing the book unchecks its menu item.
+    sub->close();
+    QVERIFY(!main.mnuWindowsKnihaFakt->isChecked());
+    Settings.Db.Connected = false;
 }
 
 QTEST_MAIN(TestInvoiceBook)
