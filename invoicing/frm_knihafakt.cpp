@@ -11,6 +11,7 @@
 #include "data/writeunit.h"
 #include "invoicing/frm_vystavfakt.h"
 #include "invoicing/report_faktura.h"
+#include "invoicing/report_prehledfakt.h"
 
 #include <QChartView>
 #include <QCheckBox>

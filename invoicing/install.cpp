@@ -7,6 +7,7 @@
 #include "invoicing/frm_knihafakt.h"
 #include "invoicing/frm_vystavfakt.h"
 #include "invoicing/report_faktura.h"
+#include "invoicing/report_prehledfakt.h"
 #include "lists/columnviews.h"
 #include "lists/openers.h"
 

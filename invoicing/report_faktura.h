@@ -1,11 +1,10 @@
-// The invoicing printouts, drawn with QPainter on A4 within 10 mm margins at
-// positions given in pixels of 96 dpi: the invoice (Treport_faktura) and the
-// overview of the invoices the book lists (Treport_prehledFakt). Each opens as a
-// print preview from which the user prints or saves a PDF ("PDF" beside print);
-// the same drawing goes to the preview, the printer and the PDF file.
+// Treport_faktura: the printed invoice ("FAKTURA A DAŇOVÝ DOKLAD"), opened as a
+// print preview from the invoice book or right after a new invoice is saved,
+// when it also asks whether to keep the new invoice.
 #pragma once
 
 #include "base/language.h"
+#include "invoicing/reportpreview.h"
 
 #include <QDate>
 #include <QList>
@@ -16,13 +15,6 @@
 class QPainter;
 class QPrinter;
 class QWidget;
-
-// Shows a print preview of `paint` on an A4 printer with 10 mm margins, with an
-// extra "PDF" action that saves the same pages. Returns the dialog's result.
-int ShowReportPreview(QWidget *parent, const QString &title, const QString &pdfName,
-                      const std::function<void(QPrinter &)> &paint);
-// Draws `paint` into a PDF file (A4, 10 mm margins). False when it cannot be written.
-bool SaveReportPdf(const QString &fileName, const std::function<void(QPrinter &)> &paint);
 
 // What the invoice prints, read at preparation.
 struct InvoicePrintData {
@@ -73,35 +65,4 @@ public:
     void paint(QPainter &painter) const;
 };
 
-struct OverviewRow {
-    QString number, issued, nazev, jmeno, forma;
-    double withVat = 0, withoutVat = 0;
-};
-
-class Treport_prehledFakt : public QObject, public Localizable {
-    Q_OBJECT
-public:
-    explicit Treport_prehledFakt(QObject *parent = nullptr);
-    ~Treport_prehledFakt() override;
-
-    QString STR_CENASDPH, STR_CENABEZDPH, STR_CENA, STR_ODBERATELE;
-    QString Title, DatumVystav, DatumOd, DatumDo, Cislo, DatumVystav2, OdberatelFirma, OdberatelJmeno, Forma, Celkem,
-        Strana;
-
-    // Set by the invoice book before the preview.
-    QList<OverviewRow> Rows;
-    QDate Od, Do;
-    QString Recipient;   // the chosen recipient's text; empty for all
-    QString lblCenaSDphCelk, lblCenaBezDphCelk;
-    QWidget *previewParent = nullptr;
-
-    void Jazyk() override;
-    void Preview();
-    bool SavePdf(const QString &fileName);
-    void paint(QPrinter &printer) const;
-    // Rows on one page.
-    static int rowsPerPage();
-};
-
 extern Treport_faktura *report_faktura;
-extern Treport_prehledFakt *report_prehledFakt;

@@ -12,6 +12,7 @@
 #include "invoicing/frm_vystavfakt.h"
 #include "invoicing/install.h"
 #include "invoicing/report_faktura.h"
+#include "invoicing/report_prehledfakt.h"
 #include "invoicing/tests/invoicerows.h"
 #include "lists/columnviews.h"
 #include "lists/openers.h"

@@ -1,0 +1,46 @@
+// Treport_prehledFakt: the overview of the invoices the invoice book lists
+// ("PŘEHLED FAKTUR PRO VYBRANÉ OBDOBÍ"), one row per invoice with the totals.
+#pragma once
+
+#include "base/language.h"
+#include "invoicing/reportpreview.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+struct OverviewRow {
+    QString number, issued, nazev, jmeno, forma;
+    double withVat = 0, withoutVat = 0;
+};
+
+class Treport_prehledFakt : public QObject, public Localizable {
+    Q_OBJECT
+public:
+    explicit Treport_prehledFakt(QObject *parent = nullptr);
+    ~Treport_prehledFakt() override;
+
+    QString STR_CENASDPH, STR_CENABEZDPH, STR_CENA, STR_ODBERATELE;
+    QString Title, DatumVystav, DatumOd, DatumDo, Cislo, DatumVystav2, OdberatelFirma, OdberatelJmeno, Forma, Celkem,
+        Strana;
+
+    // Set by the invoice book before the preview.
+    QList<OverviewRow> Rows;
+    QDate Od, Do;
+    QString Recipient;   // the chosen recipient's text; empty for all
+    QString lblCenaSDphCelk, lblCenaBezDphCelk;
+    QWidget *previewParent = nullptr;
+
+    void Jazyk() override;
+    void Preview();
+    bool SavePdf(const QString &fileName);
+    void paint(QPrinter &printer) const;
+    // Rows on one page.
+    static int rowsPerPage();
+};
+
+extern Treport_prehledFakt *report_prehledFakt;
