@@ -332,6 +332,10 @@ void Tfrm_knihaFakt::build()
             MesicniPrehled();
     });
     connect(checkZohlednitFiltr, &QCheckBox::toggled, this, &Tfrm_knihaFakt::MesicniPrehled);
+    connect(pageInvoices, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            MesicniPrehled();
+    });
     if (DataModule_faktura) {
         Query *q = DataModule_faktura->IBQKnihaFaktur;
         connect(q, &Query::currentRowChanged, this, [this, q](int row) {
@@ -341,6 +345,10 @@ void Tfrm_knihaFakt::build()
         connect(q, &Query::opened, this, [this, q] {
             if (m_selectedId.isValid())
                 q->locate(QStringLiteral("ID"), m_selectedId);
+            // A reload after a commit (this copy's or another's) brings new totals.
+            showTotals();
+            if (pageInvoices->currentWidget() == TabSheet2)
+                MesicniPrehled();
         });
         connect(DataModule_faktura->IBQFakturCelkem, &Query::opened, this, &Tfrm_knihaFakt::showCounts);
         connect(DataModule_faktura->IBQFakturStorno, &Query::opened, this, &Tfrm_knihaFakt::showCounts);
@@ -506,6 +514,7 @@ void Tfrm_knihaFakt::FormyUhrady()
 {
     const bool was = m_loading;
     m_loading = true;
+    const QString chosen = comboForma->currentIndex() > 0 ? comboForma->currentText() : QString();
     comboForma->clear();
     comboForma->addItem(STR_ALLINVOCIE_FORM);
     if (Settings.Db.Connected && DataModule_faktura) {
@@ -514,7 +523,8 @@ void Tfrm_knihaFakt::FormyUhrady()
         for (int r = 0; r < rows.rowCount(); ++r)
             comboForma->addItem(rows.toString(r, 0));
     }
-    comboForma->setCurrentIndex(0);
+    // The choice stays while its payment form exists.
+    comboForma->setCurrentIndex(std::max(0, chosen.isEmpty() ? 0 : int(comboForma->findText(chosen))));
     m_loading = was;
 }
 
@@ -551,8 +561,18 @@ void Tfrm_knihaFakt::ViewInvoices()
     list->setParams(s.params);
     list->close();
     list->open();
-    const int n = list->recordCount();
+    showTotals();
+    dm.IBQFakturCelkem->open();
+    dm.IBQFakturStorno->open();
+    showCounts();
+}
+
+void Tfrm_knihaFakt::showTotals()
+{
+    Query *list = DataModule_faktura ? DataModule_faktura->IBQKnihaFaktur : nullptr;
+    const int n = list && list->isOpen() ? list->recordCount() : 0;
     labPocetZobraz->setText(QString::number(n));
+    // Each invoice's amount as a whole number (halves to even), then the sum.
     double withVat = 0, withoutVat = 0;
     for (int r = 0; r < n; ++r) {
         withVat += RoundWhole(list->asDouble(r, QStringLiteral("CENA_S_DPH")));
@@ -560,9 +580,6 @@ void Tfrm_knihaFakt::ViewInvoices()
     }
     labCenaSDphZobraz->setText(TotalText(withVat));
     lblCenaBezDph2->setText(TotalText(withoutVat));
-    dm.IBQFakturCelkem->open();
-    dm.IBQFakturStorno->open();
-    showCounts();
 }
 
 void Tfrm_knihaFakt::showCounts()

@@ -98,6 +98,8 @@ public:
 
     // The counts of all and of cancelled invoices.
     void showCounts();
+    // The count and the two totals of the listed invoices.
+    void showTotals();
     // The text the recipient filter shows (empty for entry 0).
     QString recipientFilterText() const;
     // What the program writes when it closes (section InvoicesBook).

@@ -48,6 +48,7 @@ private slots:
     void totals();
     void cancelAndDelete_data();
     void cancelAndDelete();
+    void reloadAfterCancelling();
     void monthComparison();
     void monthComparisonFollowsTheFilterWhenTicked();
     void vatPayerColumns();
@@ -234,6 +235,24 @@ void TestInvoiceBook::cancelAndDelete()
         QCOMPARE(inv.rowCount(), 0);
     else
         QCOMPARE(int(inv.toInt(0, 0)), 1);
+}
+
+void TestInvoiceBook::reloadAfterCancelling()
+{
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    rows::addInvoice(sql, 1, 1, QDate(2026, 3, 2), 100);
+    rows::addInvoice(sql, 2, 2, QDate(2026, 3, 3), 50.5);
+    m_m->main.CommitWork();
+    build();
+    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("150"));
+    QVERIFY(DataModule_faktura->IBQKnihaFaktur->locate(QStringLiteral("ID"), 2));
+    m_book->btnStornovat->click();
+    // The list comes back through the reload that follows every commit.
+    m_m->openAll();
+    QCOMPARE(listed(), QList<int>{1});
+    QCOMPARE(m_book->labPocetZobraz->text(), QStringLiteral("1"));
+    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("100"));
+    QCOMPARE(m_book->labPocetStorno->text(), QStringLiteral("1"));
 }
 
 void TestInvoiceBook::monthComparison()
