@@ -391,6 +391,9 @@ void TestInvoiceEditor::insertFromRental()
         QCOMPARE(m_editor->editSleva->text(), QStringLiteral("10"));
         QCOMPARE(m_editor->editCena->text(), QStringLiteral("500.00"));
         QCOMPARE(m_editor->editCisloFakt->text(), QStringLiteral("42"));
+        const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOT_DIR");
+        if (keep && !shots.isEmpty())
+            m_editor->grab().save(shots + QStringLiteral("/invoice-editor.png"));
         m_editor->btnSave->click();
     });
     QCOMPARE(m_previews, 1);
