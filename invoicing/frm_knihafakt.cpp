@@ -303,7 +303,7 @@ void Tfrm_knihaFakt::build()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pageInvoices);
-    resize(Settings.MainForm.Width > 0 ? 900 : 900, 600);
+    resize(900, 600);
 
     connect(btnStornovat, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnStornovatClick);
     connect(btnDel, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnDelClick);
@@ -478,10 +478,10 @@ InvoiceBookFilter Tfrm_knihaFakt::currentFilter() const
     f.forma = std::max(0, comboForma->currentIndex());
     f.showCancelled = checkStorno->isChecked();
     const int r = comboOdberatel->currentIndex();
-    if (r > 0 && r - 1 < Odberatele_.size()) {
+    if (r > 0 && r - 1 < Recipients.size()) {
         f.recipient = true;
-        f.nazev = Odberatele_[r - 1].nazev;
-        f.jmeno = Odberatele_[r - 1].jmeno;
+        f.nazev = Recipients[r - 1].nazev;
+        f.jmeno = Recipients[r - 1].jmeno;
     }
     f.from = dateOd->date();
     f.to = dateDo->date();
@@ -493,7 +493,7 @@ void Tfrm_knihaFakt::Odberatele()
     const bool was = m_loading;
     m_loading = true;
     comboOdberatel->clear();
-    Odberatele_.clear();
+    Recipients.clear();
     comboOdberatel->addItem(STR_ALLCUSTOMERS);
     if (Settings.Db.Connected && DataModule_faktura) {
         const db::RowSet rows = DataModule_faktura->IBSQL1.select(QStringLiteral(
@@ -502,7 +502,7 @@ void Tfrm_knihaFakt::Odberatele()
             const TCustomers c{rows.toString(r, 0), rows.toString(r, 1)};
             if (c.nazev.isEmpty() && c.jmeno.isEmpty())
                 continue;
-            Odberatele_ << c;
+            Recipients << c;
             comboOdberatel->addItem(RecipientEntryText(c.nazev, c.jmeno));
         }
     }

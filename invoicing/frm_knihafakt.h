@@ -58,7 +58,7 @@ public:
     struct TCustomers {
         QString nazev, jmeno;
     };
-    QList<TCustomers> Odberatele_;
+    QList<TCustomers> Recipients;
 
     ListSort Sort{InvoicesDefaultSort, false};
     // The month figures of the last rebuild: the chosen year and the one before.
