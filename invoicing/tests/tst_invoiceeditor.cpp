@@ -45,6 +45,8 @@ private slots:
     void numberChecks_data();
     void numberChecks();
     void numberTakenByAnotherWorkstation();
+    void recipientRequired_data();
+    void recipientRequired();
     void paymentFormAndAccount_data();
     void paymentFormAndAccount();
     void accountNoLongerListed();
@@ -304,6 +306,58 @@ void TestInvoiceEditor::numberTakenByAnotherWorkstation()
     QCOMPARE(r.rowCount(), 2);
     QCOMPARE(int(r.toInt(1, 1)), 2);
     QCOMPARE(r.toString(1, 9), QStringLiteral("Stavby a.s."));
+}
+
+void TestInvoiceEditor::recipientRequired_data()
+{
+    QTest::addColumn<bool>("fromList");   // the recipient tab "Zákazní z DB"
+    QTest::addColumn<int>("entry");       // its list entry; 0 is the placeholder
+    QTest::addColumn<QString>("firm");    // typed on the other tab
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("storedName");
+    const QString noFill = QStringLiteral("STR_NOFILL_CUSTOMERS");
+    QTest::newRow("placeholder") << true << 0 << "" << "" << QStringList{noFill} << "";
+    QTest::newRow("a customer from the list") << true << 2 << "" << "" << QStringList{} << "Petr Dlouhý";
+    QTest::newRow("typed tab left empty") << false << 0 << "" << "" << QStringList{noFill} << "";
+    QTest::newRow("a firm typed in") << false << 0 << "Stavby a.s." << "" << QStringList{} << "";
+    QTest::newRow("both messages on one click") << false << 0 << "" << "1" << QStringList{"STR_FALSE_NUMBER", noFill} << "";
+}
+
+void TestInvoiceEditor::recipientRequired()
+{
+    QFETCH(bool, fromList);
+    QFETCH(int, entry);
+    QFETCH(QString, firm);
+    QFETCH(QString, number);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, storedName);
+    rows::addInvoice(m_m->faktura->IBSQL1, 1, 1, QDate(2026, 1, 5), 100);
+    m_m->main.CommitWork();
+    m_editor->Prefill = InvoicePrefill();
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        QCOMPARE(m_editor->pageZakaznik->currentWidget(), m_editor->TabSheet2);
+        if (fromList) {
+            m_editor->pageZakaznik->setCurrentWidget(m_editor->TabSheet1);
+            m_editor->comboFirmaZak->setCurrentIndex(entry);
+            emit m_editor->comboFirmaZak->activated(entry);
+            QCOMPARE(m_editor->comboJmenoZak->currentIndex(), entry);
+        }
+        m_editor->editNovyZakFirma->setText(firm);
+        if (!number.isEmpty())
+            m_editor->editCisloFakt->setText(number);
+        m_editor->btnSave->click();
+    });
+    QStringList expected;
+    for (const QString &key : messages)
+        expected << (key == QLatin1String("STR_FALSE_NUMBER") ? FormatText(tx("STR_FALSE_NUMBER"), {number}) : tx(key.toLatin1().constData()));
+    QCOMPARE(m_msgs->infos, expected);
+    const db::RowSet r = invoices();
+    QCOMPARE(r.rowCount(), messages.isEmpty() ? 2 : 1);
+    if (messages.isEmpty()) {
+        QCOMPARE(r.toString(1, 8), storedName);
+        QCOMPARE(r.toString(1, 9), fromList ? QString() : firm); // a "-" firm is stored empty
+    }
 }
 
 void TestInvoiceEditor::paymentFormAndAccount_data()
