@@ -35,7 +35,11 @@ protected:
         QFont small = font();
         small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
         const QFontMetrics sfm(small);
-        const int barH = std::max(8, std::min(sfm.height() + 1, int((ch - fm.height() - 4) / ReservationCalendar::MaxItemsPerDay)));
+        // Bars as tall as their text while they fit; the busiest day shown decides.
+        int busiest = 1;
+        for (int i = 0; i < 42; ++i)
+            busiest = std::max(busiest, int(m_owner->itemsOn(first.addDays(i)).size()));
+        const int barH = std::max(4, std::min(sfm.height() + 3, int((ch - fm.height() - 4) / busiest)));
         for (int i = 0; i < 42; ++i) {
             const QDate day = first.addDays(i);
             const QRectF cell(i % 7 * cw, head + i / 7 * ch, cw, ch);
