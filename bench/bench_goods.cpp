@@ -160,11 +160,13 @@ int main(int argc, char **argv)
             std::vector<Fetch> floor{
                 {QStringLiteral("earliest year"), QStringLiteral("SELECT MIN(PUJC_OD) FROM RENT WHERE ID>0"), {}, nullptr, false},
                 {reservations->name(), reservations->sql(), reservations->params(), reservations, false},
+                {QStringLiteral("the good's rental items"), QStringLiteral("SELECT ID FROM RENT_GOOD WHERE ID_ZBOZI=?"),
+                 {goodId}, nullptr, false},
                 {QStringLiteral("rental figures"),
                  QStringLiteral("SELECT A.STAV_PUJC, A.PUJC_DO, (SELECT COUNT(*) FROM RENT_GOOD B JOIN GOODS C ON "
-                                "B.ID_ZBOZI=C.ID WHERE B.ID=A.ID_ZBOZI1) FROM RENT A WHERE A.ID>0 AND ")
-                     + GoodRentalsCondition(),
-                 {goodId}, nullptr, false}};
+                                "B.ID_ZBOZI=C.ID WHERE B.ID=A.ID_ZBOZI1) FROM RENT A WHERE ")
+                     + RentalIdCondition(GoodRentalIds(shop.zbozi->IBSQL1, goodId, shop.vypujcka->IBQVypujckyAll)),
+                 {}, nullptr, false}};
             if (grid)
                 floor.push_back({rentals->name(), rentals->sql(), rentals->params(), rentals, false});
             measure(res, [] {}, [&] { editor.FormActivate(); }, floor, [&] {

@@ -576,6 +576,7 @@ void Tfrm_good::FormActivate()
     zobrazKalendar();
     gridReserve->markSorted(QStringLiteral("ID"), ReserveSort.descending);
     gridRentGood->markSorted(QStringLiteral("ID"), false);
+    findRentals();
     prehledVypujcek();
     BarvaKontrol();
     if (isMode(Mode, "EDIT"))

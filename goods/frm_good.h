@@ -103,6 +103,8 @@ public:
     // Rentals and statistics.
     void nacteniZbozi();
     void prehledVypujcek();
+    // The good's rentals (their IDs), found once per opening.
+    void findRentals();
     void checkVypujceneClick();
     void comboAllGoodsChange();
     void gridRentGoodTitleClick(const QString &field);
@@ -141,6 +143,7 @@ private:
     bool m_filling = false;
     bool m_kontrolaUnset[2] = {false, false};
     GoodRentalFigures m_figures;
+    QList<int> m_rentalIds;
 };
 
 extern Tfrm_good *frm_good;

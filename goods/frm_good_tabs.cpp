@@ -347,11 +347,16 @@ void Tfrm_good::nacteniZbozi()
     if (DataModule_zbozi) {
         Query *all = DataModule_zbozi->IBQZboziAll;
         all->open();
+        const int nameCol = all->fieldIndex(QStringLiteral("NAZEV")), idCol = all->fieldIndex(QStringLiteral("ID"));
+        QStringList names;
+        names.reserve(all->recordCount());
+        GoodsCompare.reserve(all->recordCount() + 1);
         for (int r = 0; r < all->recordCount(); ++r) {
-            TGoodsCompare g{all->asString(r, QStringLiteral("NAZEV")), int(all->asInt(r, QStringLiteral("ID")))};
+            TGoodsCompare g{all->value(r, nameCol).toString(), int(all->value(r, idCol).toLongLong())};
             GoodsCompare << g;
-            comboAllGoods->addItem(g.NAZEV);
+            names << g.NAZEV;
         }
+        comboAllGoods->addItems(names);
     }
     comboAllGoods->setCurrentIndex(0);
     // Every year that has rentals, up to this one, which is selected.
@@ -391,6 +396,13 @@ void Tfrm_good::setStatisticsHeadings(int columns)
     StringGrid->setFixedHeight(kStatRows * StringGrid->verticalHeader()->defaultSectionSize() + StringGrid->frameWidth() * 2 + 2);
 }
 
+void Tfrm_good::findRentals()
+{
+    m_rentalIds = DataModule_zbozi ? GoodRentalIds(DataModule_zbozi->IBSQL1, RecordId,
+                                                   DataModule_vypujcka ? DataModule_vypujcka->IBQVypujckyAll : nullptr)
+                                   : QList<int>();
+}
+
 void Tfrm_good::prehledVypujcek()
 {
     if (!DataModule_zbozi)
@@ -408,9 +420,9 @@ void Tfrm_good::prehledVypujcek()
             q->setSQL(TDataModule_vypujcka::wideBaseSql(QStringLiteral("1=0")));
             q->setParams({});
         } else {
-            q->setSQL(TDataModule_vypujcka::wideBaseSql(condition + QStringLiteral(" AND ") + GoodRentalsCondition())
+            q->setSQL(TDataModule_vypujcka::wideBaseSql(condition + QStringLiteral(" AND ") + RentalIdCondition(m_rentalIds))
                       + QStringLiteral(" ORDER BY A.ID"));
-            q->setParams({RecordId});
+            q->setParams({});
         }
         q->setRowFilter({});
         const QString field = RentSort.field.trimmed().isEmpty() ? QStringLiteral("EVID_CISLO") : RentSort.field.trimmed();
@@ -422,7 +434,7 @@ void Tfrm_good::prehledVypujcek()
 
     // The counts and the months: one pass over the good's rentals.
     SqlExecutor &sql = DataModule_zbozi->IBSQL1;
-    m_figures = ReadGoodRentalFigures(sql, RecordId);
+    m_figures = ReadGoodRentalFigures(sql, m_rentalIds);
     prehledCaptions();
     comboAllGoodsChange();
 }
@@ -459,7 +471,11 @@ void Tfrm_good::comboAllGoodsChange()
     cell(13, 1, QString::number(total), true);
     std::optional<QList<double>> otherValues;
     if (compare) {
-        const std::array<int, 12> theirs = ReadGoodMonthlyCounts(DataModule_zbozi->IBSQL1, GoodsCompare[other].ID, year);
+        const std::array<int, 12> theirs = ReadGoodMonthlyCounts(
+            DataModule_zbozi->IBSQL1,
+            GoodRentalIds(DataModule_zbozi->IBSQL1, GoodsCompare[other].ID,
+                          DataModule_vypujcka ? DataModule_vypujcka->IBQVypujckyAll : nullptr),
+            year);
         QList<double> v;
         int theirTotal = 0;
         for (int m = 1; m <= 12; ++m) {

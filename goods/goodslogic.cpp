@@ -3,6 +3,10 @@
 #include "base/settings.h"
 #include "data/query.h"
 
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
 // ------------------------------------------------------------ the list
 
 namespace {
@@ -130,12 +134,85 @@ QColor BarvaKontrol(const QDateTime &now, const QDateTime &date, int days)
     return InspectionWhite;
 }
 
-QString GoodRentalsCondition()
+QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals)
 {
+    const db::RowSet items = sql.select(QStringLiteral("SELECT ID FROM RENT_GOOD WHERE ID_ZBOZI=?"), {goodId});
+    if (items.rowCount() == 0)
+        return {};
+    QSet<qint64> itemIds;
+    itemIds.reserve(items.rowCount());
+    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
+    for (int r = 0; r < items.rowCount(); ++r) {
+        const qint64 id = items.toInt(r, 0);
+        itemIds.insert(id);
+        lo = std::min(lo, id);
+        hi = std::max(hi, id);
+    }
+    auto holds = [&](qint64 v) { return v >= lo && v <= hi && itemIds.contains(v); };
+    QList<int> out;
+
+    // The rentals a reload keeps, when they are there with their slots.
+    std::vector<int> cols;
+    if (allRentals && allRentals->isOpen()) {
+        for (const QString &name : [] {
+                 QStringList n{QStringLiteral("ID")};
+                 for (int k = 1; k <= 15; ++k)
+                     n << QStringLiteral("ID_ZBOZI%1").arg(k);
+                 return n;
+             }()) {
+            const int c = allRentals->fieldIndex(name);
+            if (c < 0) {
+                cols.clear();
+                break;
+            }
+            cols.push_back(c);
+        }
+    }
+    if (!cols.empty()) {
+        for (int r = 0; r < allRentals->recordCount(); ++r) {
+            for (size_t k = 1; k < cols.size(); ++k) {
+                // The used slots are always the first ones.
+                const qint64 v = allRentals->value(r, cols[k]).toLongLong();
+                if (v == 0)
+                    break;
+                if (holds(v)) {
+                    const int id = int(allRentals->value(r, cols[0]).toLongLong());
+                    if (id > 0)
+                        out << id;
+                    break;
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     QStringList slotCols;
-    for (int n = 1; n <= 15; ++n)
-        slotCols << QStringLiteral("A.ID_ZBOZI%1").arg(n);
-    return QStringLiteral("EXISTS (SELECT 1 FROM RENT_GOOD G WHERE G.ID_ZBOZI=? AND G.ID IN (%1))").arg(slotCols.join(u','));
+    for (int k = 1; k <= 15; ++k)
+        slotCols << QStringLiteral("ID_ZBOZI%1").arg(k);
+    const db::RowSet rents = sql.select(QStringLiteral("SELECT ID, %1 FROM RENT WHERE ID>0 ORDER BY ID").arg(slotCols.join(u',')));
+    for (int r = 0; r < rents.rowCount(); ++r)
+        for (int k = 1; k <= 15 && rents.toInt(r, k) != 0; ++k)
+            if (holds(rents.toInt(r, k))) {
+                out << int(rents.toInt(r, 0));
+                break;
+            }
+    return out;
+}
+
+QString RentalIdCondition(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("1=0");
+    // Whole numbers the program found, never typed text; the database takes
+    // at most 1500 values in one list.
+    QStringList groups;
+    for (qsizetype i = 0; i < ids.size(); i += 1000) {
+        QStringList part;
+        for (qsizetype j = i; j < std::min(ids.size(), i + 1000); ++j)
+            part << QString::number(ids[j]);
+        groups << QStringLiteral("A.ID IN (%1)").arg(part.join(u','));
+    }
+    return groups.size() == 1 ? groups.first() : u'(' + groups.join(QStringLiteral(" OR ")) + u')';
 }
 
 std::array<int, 12> GoodRentalFigures::months(int year) const
@@ -143,16 +220,17 @@ std::array<int, 12> GoodRentalFigures::months(int year) const
     return monthly.value(year, std::array<int, 12>{});
 }
 
-GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, int goodId)
+GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, const QList<int> &rentalIds)
 {
     GoodRentalFigures f;
-    // One pass over the good's rentals; the counts take only those whose slot 1
-    // leads to a good, as the rentals grid lists them.
+    if (rentalIds.isEmpty())
+        return f;
+    // The counts take only the rentals whose slot 1 leads to a good, as the
+    // rentals grid lists them.
     const db::RowSet rows = sql.select(
         QStringLiteral("SELECT A.STAV_PUJC, A.PUJC_DO, (SELECT COUNT(*) FROM RENT_GOOD B JOIN GOODS C ON B.ID_ZBOZI=C.ID "
-                       "WHERE B.ID=A.ID_ZBOZI1) FROM RENT A WHERE A.ID>0 AND ")
-            + GoodRentalsCondition(),
-        {goodId});
+                       "WHERE B.ID=A.ID_ZBOZI1) FROM RENT A WHERE ")
+        + RentalIdCondition(rentalIds));
     for (int r = 0; r < rows.rowCount(); ++r) {
         const int state = int(rows.toInt(r, 0));
         const bool listed = rows.toInt(r, 2) > 0;
@@ -169,14 +247,15 @@ GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, int goodId)
     return f;
 }
 
-std::array<int, 12> ReadGoodMonthlyCounts(SqlExecutor &sql, int goodId, int year)
+std::array<int, 12> ReadGoodMonthlyCounts(SqlExecutor &sql, const QList<int> &rentalIds, int year)
 {
     std::array<int, 12> counts{};
+    if (rentalIds.isEmpty())
+        return counts;
     const db::RowSet rows = sql.select(
-        QStringLiteral("SELECT EXTRACT(MONTH FROM A.PUJC_DO) FROM RENT A WHERE A.ID>0 AND A.STAV_PUJC=0 "
-                       "AND A.PUJC_DO>=? AND A.PUJC_DO<? AND ")
-            + GoodRentalsCondition(),
-        {QDate(year, 1, 1).startOfDay(), QDate(year + 1, 1, 1).startOfDay(), goodId});
+        QStringLiteral("SELECT EXTRACT(MONTH FROM A.PUJC_DO) FROM RENT A WHERE A.STAV_PUJC=0 AND A.PUJC_DO>=? AND A.PUJC_DO<? AND ")
+            + RentalIdCondition(rentalIds),
+        {QDate(year, 1, 1).startOfDay(), QDate(year + 1, 1, 1).startOfDay()});
     for (int r = 0; r < rows.rowCount(); ++r) {
         const int m = int(rows.toInt(r, 0));
         if (m >= 1 && m <= 12)

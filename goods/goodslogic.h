@@ -7,12 +7,14 @@
 #include "lists/listgrid.h"
 
 #include <QColor>
+#include <QHash>
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <array>
 #include <optional>
 
+class Query;
 class SqlExecutor;
 
 // ------------------------------------------------------------ the list
@@ -61,9 +63,15 @@ struct TGoodsCompare {
     int ID = 0;
 };
 
-// The condition (on RENT aliased A, one "?" for the good's ID) of the rentals
-// in which any of the fifteen slots holds the good.
-QString GoodRentalsCondition();
+// The IDs of the rentals in which any of the fifteen slots holds the good,
+// ascending. The good's rental items are found by their index; the rentals
+// holding them are looked for in `allRentals` (every RENT row, as a reload
+// keeps it) when it is open with the slot columns, otherwise in a narrow
+// statement over RENT. (No index covers slots 2 to 15, so the database would
+// read every rental for each of them.)
+QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals);
+// "A.ID IN (...)" for the IDs (in groups the database accepts), "1=0" for none.
+QString RentalIdCondition(const QList<int> &ids);
 
 // A good's rentals as the editor's rentals and statistics tabs count them.
 struct GoodRentalFigures {
@@ -73,9 +81,9 @@ struct GoodRentalFigures {
     QHash<int, std::array<int, 12>> monthly;
     std::array<int, 12> months(int year) const;
 };
-GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, int goodId);
-// Returned rentals of a good per month of their end in one year.
-std::array<int, 12> ReadGoodMonthlyCounts(SqlExecutor &sql, int goodId, int year);
+GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, const QList<int> &rentalIds);
+// Returned rentals (of those given) per month of their end in one year.
+std::array<int, 12> ReadGoodMonthlyCounts(SqlExecutor &sql, const QList<int> &rentalIds, int year);
 
 // --------------------------------------------------- reservations
 

@@ -55,6 +55,8 @@ private slots:
     void digitsOnlyInPrices();
     void savingUnchangedKeepsEveryColumn();
     void photoChooseRemoveAndTooLong();
+    void rentalIdsFromEitherSource_data();
+    void rentalIdsFromEitherSource();
     void rentalsTabCountsAndLists();
     void monthlyStatisticsWithComparison();
     void sortsOfTheTwoGridsAreSeparate();
@@ -333,6 +335,36 @@ void TestGoodEditor::photoChooseRemoveAndTooLong()
     m_editor->btnSaveClick();
     const db::RowSet r = goodRow(1);
     QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("FOTO"))), QStringLiteral("-"));
+}
+
+void TestGoodEditor::rentalIdsFromEitherSource_data()
+{
+    QTest::addColumn<int>("good");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("good 1, slots 1 and 3") << 1 << QList<int>{1, 2, 3, 4};
+    QTest::newRow("good 2, slots 1 and 2") << 2 << QList<int>{2, 3};
+    QTest::newRow("no rentals") << 7 << QList<int>{};
+}
+
+void TestGoodEditor::rentalIdsFromEitherSource()
+{
+    QFETCH(int, good);
+    QFETCH(QList<int>, ids);
+    SqlExecutor &sql = m_m->zbozi->IBSQL1;
+    // From the rentals a reload keeps, and from the database when they are not there.
+    Query *all = m_m->vypujcka->IBQVypujckyAll;
+    all->open();
+    QCOMPARE(GoodRentalIds(sql, good, all), ids);
+    all->close();
+    QCOMPARE(GoodRentalIds(sql, good, all), ids);
+    QCOMPARE(GoodRentalIds(sql, good, nullptr), ids);
+    // More IDs than one list of the database takes.
+    QList<int> many;
+    for (int i = 1; i <= 2500; ++i)
+        many << i;
+    const int listed = int(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT A WHERE ") + RentalIdCondition(many)).toLongLong());
+    QCOMPARE(listed, 4);
+    QCOMPARE(RentalIdCondition({}), QStringLiteral("1=0"));
 }
 
 void TestGoodEditor::rentalsTabCountsAndLists()
