@@ -12,6 +12,7 @@
 #include "events/install.h"
 #include "invoicing/install.h"
 #include "online/install.h"
+#include "goods/install.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -76,6 +77,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_customers (the list is its own window in the MDI area), Tfrm_zakaznik, Tpanel_zakaznici.
     InstallCustomers(*main);
     created(QStringLiteral("Tfrm_customers"));
+    // Tfrm_good, Tfrm_goods, Tpanel_zbozi.
+    InstallGoods(*main);
+    created(QStringLiteral("Tfrm_goods"));
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.

@@ -1,0 +1,333 @@
+#include "goods/goodslogic.h"
+
+#include "base/settings.h"
+#include "data/query.h"
+
+#include <QSet>
+#include <algorithm>
+#include <limits>
+
+// ------------------------------------------------------------ the list
+
+namespace {
+
+struct GoodsColumnDef {
+    const char *field;
+    const char *alias; // table of the field in the list's statement
+    bool text;         // text fields sort in Czech order
+    bool title;
+};
+
+// In column order; keys as GoodsColumnKeys.
+constexpr GoodsColumnDef kGoodsColumns[17] = {
+    {"PUJCENI", "A", false, false},   {"TYP", "B", true, true},       {"STAV", "C", true, true},
+    {"NAZEV", "A", true, true},       {"PUJCENO_OD", "A", false, true}, {"PUJCENO_DO", "A", false, true},
+    {"REZERVACE", "A", false, true},  {"KOD1", "A", true, true},      {"KOD2", "A", true, true},
+    {"CENA1", "A", false, true},      {"CENA2", "A", false, true},    {"CENA3", "A", false, true},
+    {"ZALOHA", "A", false, true},     {"POCET_PUJC", "A", false, true}, {"VYDELANO", "A", false, true},
+    {"KONTROLA1", "A", false, true},  {"KONTROLA2", "A", false, true},
+};
+
+const GoodsColumnDef *goodsColumn(const QString &field)
+{
+    const QString f = field.trimmed();
+    for (const GoodsColumnDef &c : kGoodsColumns)
+        if (f.compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+// The filter after "FROM GOODS A JOIN TYPE_GOOD B ... JOIN STATE_GOOD C ...".
+QString whereClause(const GoodsFilter &f, QVariantList &params)
+{
+    QString where = QStringLiteral(" WHERE A.ID>0");
+    // IDs come from the panel's boxes: whole numbers, never typed text.
+    for (int id : f.hiddenStates)
+        where += QStringLiteral(" AND A.ID_STAV<>%1").arg(id);
+    for (int id : f.hiddenTypes)
+        where += QStringLiteral(" AND A.ID_TYP<>%1").arg(id);
+    const QString key = SearchKey(f.search);
+    if (!key.isEmpty()) {
+        // The database upper-cases Czech letters of WIN1250 texts as the locale
+        // does; POSITION takes the text literally (no wildcards).
+        where += QStringLiteral(" AND POSITION(? IN UPPER(A.NAZEV))>0");
+        params << key;
+    }
+    return where;
+}
+
+const QString kFrom = QStringLiteral(" FROM GOODS A JOIN TYPE_GOOD B ON A.ID_TYP=B.ID JOIN STATE_GOOD C ON A.ID_STAV=C.ID");
+
+} // namespace
+
+QString GoodsOrderBy(const QString &sortField, bool descending)
+{
+    const GoodsColumnDef *c = goodsColumn(sortField);
+    if (!c)
+        c = goodsColumn(GoodsDefaultSort);
+    QString expr = QLatin1String(c->alias) + u'.' + QLatin1String(c->field);
+    if (c->text)
+        expr += QStringLiteral(" COLLATE PXW_CSY");
+    if (descending)
+        expr += QStringLiteral(" DESC");
+    return QStringLiteral(" ORDER BY ") + expr + QStringLiteral(", A.ID");
+}
+
+SqlText GoodsListSql(const GoodsFilter &filter, const QString &sortField, bool descending)
+{
+    SqlText s;
+    s.sql = QStringLiteral("SELECT A.*, B.TYP, B.BARVA, C.STAV, C.BARVA AS BARVA1") + kFrom
+            + whereClause(filter, s.params) + GoodsOrderBy(sortField, descending);
+    return s;
+}
+
+SqlText GoodsChartSql(const GoodsFilter &filter, bool allGoods, const QString &valueField)
+{
+    const QString value = valueField.compare(QLatin1String("VYDELANO"), Qt::CaseInsensitive) == 0
+                              ? QStringLiteral("VYDELANO") : QStringLiteral("POCET_PUJC");
+    SqlText s;
+    s.sql = QStringLiteral("SELECT FIRST 10 A.") + value + QStringLiteral(", A.NAZEV");
+    if (allGoods)
+        s.sql += QStringLiteral(" FROM GOODS A WHERE A.ID>0");
+    else
+        s.sql += kFrom + whereClause(filter, s.params);
+    s.sql += QStringLiteral(" ORDER BY A.") + value + QStringLiteral(" DESC, A.ID");
+    return s;
+}
+
+QList<ListColumn> GoodsColumns()
+{
+    QList<ListColumn> cols;
+    for (size_t i = 0; i < GoodsColumnKeys.size(); ++i) {
+        const GoodsColumnDef &d = kGoodsColumns[i];
+        ListColumn c;
+        c.field = QLatin1String(d.field);
+        c.key = QLatin1String(GoodsColumnKeys[i]);
+        c.titleKey = d.title ? c.key : QString();
+        if (i == 0) {
+            c.marker = true;
+            c.width = 24;
+        }
+        if (c.field == QLatin1String("VYDELANO")) {
+            c.format = MoneyText;
+            c.alignment = Qt::AlignRight;
+        }
+        cols << c;
+    }
+    return cols;
+}
+
+// ------------------------------------------------------- the editor
+
+bool KeyFilterDigits(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == 8 || (u >= u'0' && u <= u'9');
+}
+
+QColor BarvaKontrol(const QDateTime &now, const QDateTime &date, int days)
+{
+    if (now > date)
+        return InspectionRed;
+    if (now.addDays(days) > date)
+        return InspectionOrange;
+    return InspectionWhite;
+}
+
+QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals)
+{
+    const db::RowSet items = sql.select(QStringLiteral("SELECT ID FROM RENT_GOOD WHERE ID_ZBOZI=?"), {goodId});
+    if (items.rowCount() == 0)
+        return {};
+    QSet<qint64> itemIds;
+    itemIds.reserve(items.rowCount());
+    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
+    for (int r = 0; r < items.rowCount(); ++r) {
+        const qint64 id = items.toInt(r, 0);
+        itemIds.insert(id);
+        lo = std::min(lo, id);
+        hi = std::max(hi, id);
+    }
+    auto holds = [&](qint64 v) { return v >= lo && v <= hi && itemIds.contains(v); };
+    QList<int> out;
+
+    // The rentals a reload keeps, when they are there with their slots.
+    std::vector<int> cols;
+    if (allRentals && allRentals->isOpen()) {
+        for (const QString &name : [] {
+                 QStringList n{QStringLiteral("ID")};
+                 for (int k = 1; k <= 15; ++k)
+                     n << QStringLiteral("ID_ZBOZI%1").arg(k);
+                 return n;
+             }()) {
+            const int c = allRentals->fieldIndex(name);
+            if (c < 0) {
+                cols.clear();
+                break;
+            }
+            cols.push_back(c);
+        }
+    }
+    if (!cols.empty()) {
+        for (int r = 0; r < allRentals->recordCount(); ++r) {
+            for (size_t k = 1; k < cols.size(); ++k) {
+                // The used slots are always the first ones.
+                const qint64 v = allRentals->value(r, cols[k]).toLongLong();
+                if (v == 0)
+                    break;
+                if (holds(v)) {
+                    const int id = int(allRentals->value(r, cols[0]).toLongLong());
+                    if (id > 0)
+                        out << id;
+                    break;
+                }
+            }
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    QStringList slotCols;
+    for (int k = 1; k <= 15; ++k)
+        slotCols << QStringLiteral("ID_ZBOZI%1").arg(k);
+    const db::RowSet rents = sql.select(QStringLiteral("SELECT ID, %1 FROM RENT WHERE ID>0 ORDER BY ID").arg(slotCols.join(u',')));
+    for (int r = 0; r < rents.rowCount(); ++r)
+        for (int k = 1; k <= 15 && rents.toInt(r, k) != 0; ++k)
+            if (holds(rents.toInt(r, k))) {
+                out << int(rents.toInt(r, 0));
+                break;
+            }
+    return out;
+}
+
+QString RentalIdCondition(const QList<int> &ids)
+{
+    if (ids.isEmpty())
+        return QStringLiteral("1=0");
+    // Whole numbers the program found, never typed text; the database takes
+    // at most 1500 values in one list.
+    QStringList groups;
+    for (qsizetype i = 0; i < ids.size(); i += 1000) {
+        QStringList part;
+        for (qsizetype j = i; j < std::min(ids.size(), i + 1000); ++j)
+            part << QString::number(ids[j]);
+        groups << QStringLiteral("A.ID IN (%1)").arg(part.join(u','));
+    }
+    return groups.size() == 1 ? groups.first() : u'(' + groups.join(QStringLiteral(" OR ")) + u')';
+}
+
+std::array<int, 12> GoodRentalFigures::months(int year) const
+{
+    return monthly.value(year, std::array<int, 12>{});
+}
+
+GoodRentalFigures ReadGoodRentalFigures(SqlExecutor &sql, const QList<int> &rentalIds)
+{
+    GoodRentalFigures f;
+    if (rentalIds.isEmpty())
+        return f;
+    // The counts take only the rentals whose slot 1 leads to a good, as the
+    // rentals grid lists them.
+    const db::RowSet rows = sql.select(
+        QStringLiteral("SELECT A.STAV_PUJC, A.PUJC_DO, (SELECT COUNT(*) FROM RENT_GOOD B JOIN GOODS C ON B.ID_ZBOZI=C.ID "
+                       "WHERE B.ID=A.ID_ZBOZI1) FROM RENT A WHERE ")
+        + RentalIdCondition(rentalIds));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const int state = int(rows.toInt(r, 0));
+        const bool listed = rows.toInt(r, 2) > 0;
+        if (state == 1 && listed)
+            ++f.lent;
+        else if (state == 0 && listed)
+            ++f.returned;
+        if (state == 0) {
+            const QDateTime end = rows.toDateTime(r, 1);
+            if (end.isValid())
+                f.monthly[end.date().year()][size_t(end.date().month() - 1)] += 1;
+        }
+    }
+    return f;
+}
+
+std::array<int, 12> ReadGoodMonthlyCounts(SqlExecutor &sql, const QList<int> &rentalIds, int year)
+{
+    std::array<int, 12> counts{};
+    if (rentalIds.isEmpty())
+        return counts;
+    const db::RowSet rows = sql.select(
+        QStringLiteral("SELECT EXTRACT(MONTH FROM A.PUJC_DO) FROM RENT A WHERE A.STAV_PUJC=0 AND A.PUJC_DO>=? AND A.PUJC_DO<? AND ")
+            + RentalIdCondition(rentalIds),
+        {QDate(year, 1, 1).startOfDay(), QDate(year + 1, 1, 1).startOfDay()});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const int m = int(rows.toInt(r, 0));
+        if (m >= 1 && m <= 12)
+            counts[size_t(m - 1)] += 1;
+    }
+    return counts;
+}
+
+// --------------------------------------------------- reservations
+
+ReservationCheck CheckReservation(const QDateTime &start, const QDateTime &end, const CurrentRental &rental,
+                                  const QList<ReservationSpan> &others, int ownId)
+{
+    ReservationCheck c;
+    if (start > end) {
+        c.problem = ReservationProblem::StartAfterEnd;
+        return c;
+    }
+    if (rental.rented) {
+        const QDateTime &a = rental.from, &b = rental.to;
+        const bool clash = (a <= start && start <= b) || (a <= end && end <= b) || (start < a && end > b);
+        if (clash) {
+            c.problem = ReservationProblem::ClashWithRental;
+            return c;
+        }
+    }
+    for (const ReservationSpan &r : others) {
+        if (ownId > 0 && r.id == ownId)
+            continue;
+        const bool edgeInside = (start < r.from && r.from < end) || (start < r.to && r.to < end);
+        // Wholly within the other one, or the same span; a zero-length span at
+        // the other one's start or end touches it without clashing.
+        const bool within = r.from <= start && end <= r.to && !(start == end && (start == r.from || start == r.to));
+        if (edgeInside || within) {
+            c.problem = ReservationProblem::ClashWithReservation;
+            c.other = r;
+            return c;
+        }
+    }
+    return c;
+}
+
+QList<CalendarItem> CalendarItems(const QList<ReservationRow> &reservations, const CurrentRental &rental,
+                                  const QString &rentalText)
+{
+    QList<CalendarItem> items;
+    for (const ReservationRow &r : reservations)
+        items << CalendarItem{r.from.date(), r.to.date(), r.owner, ReservationBlue};
+    if (rental.rented && rental.from.isValid() && rental.to.isValid())
+        items << CalendarItem{rental.from.date(), rental.to.date(), rentalText, RentalRed};
+    return items;
+}
+
+// ---------------------------------------------------- the reminders
+
+QList<InspectionReminder> InspectionReminders(const QList<GoodInspections> &goods, const QDateTime &now, int days)
+{
+    QList<InspectionReminder> out;
+    for (int inspection = 1; inspection <= 2; ++inspection) {
+        for (const GoodInspections &g : goods) {
+            if (g.id <= 0)
+                continue;
+            const QDateTime d = inspection == 1 ? g.kontrola1 : g.kontrola2;
+            if (!d.isValid())
+                continue;
+            if (d < now) {
+                out << InspectionReminder{g.id, g.name, inspection, true, 0};
+            } else if (d < now.addDays(days)) {
+                const qint64 whole = now.secsTo(d) / 86400;
+                out << InspectionReminder{g.id, g.name, inspection, false, int(whole) + 1};
+            }
+        }
+    }
+    return out;
+}
