@@ -13,6 +13,7 @@
 #include "invoicing/install.h"
 #include "online/install.h"
 #include "goods/install.h"
+#include "rentals/install.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -80,6 +81,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_good, Tfrm_goods, Tpanel_zbozi.
     InstallGoods(*main);
     created(QStringLiteral("Tfrm_goods"));
+    // Tfrm_vypujcky (the rentals list, its own window in the MDI area), Tpanel_zakazky.
+    InstallRentals(*main);
+    created(QStringLiteral("Tfrm_vypujcky"));
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.

@@ -1,0 +1,94 @@
+#include "rentals/rentsview.h"
+
+#include "data/datamodules.h"
+
+#include <limits>
+
+SqlText RentsListSql(const RentFilter &filter, int state)
+{
+    SqlText s;
+    QString where = QStringLiteral("A.ID>0 AND A.STAV_PUJC=%1").arg(state == RentLent ? RentLent : RentReturned);
+
+    if (!filter.hiddenTypes.isEmpty()) {
+        QStringList ids;
+        for (int id : filter.hiddenTypes)
+            ids << QString::number(id);
+        // A customer typed in by hand stays whatever the boxes say; a stored
+        // customer of a hidden type does not.
+        where += QStringLiteral(" AND (COALESCE(A.ZAK_JMENO,'')<>'' OR COALESCE(A.ZAK_FIRMA,'')<>'' OR NOT EXISTS "
+                                "(SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND C.ID_TYP IN (%1)))")
+                     .arg(ids.join(u','));
+    }
+
+    const QString who = SearchKey(filter.customer);
+    if (!who.isEmpty()) {
+        // POSITION takes the text literally: "%" and "_" are plain letters.
+        where += QStringLiteral(" AND (POSITION(? IN UPPER(A.ZAK_JMENO))>0 OR POSITION(? IN UPPER(A.ZAK_FIRMA))>0 "
+                                "OR POSITION(? IN UPPER(A.ZAS_JMENO))>0 OR EXISTS (SELECT 1 FROM CUSTOMERS C "
+                                "WHERE C.ID=A.ID_ZAK AND (POSITION(? IN UPPER(C.JMENO))>0 "
+                                "OR POSITION(? IN UPPER(C.FIRMA))>0)))");
+        for (int i = 0; i < 5; ++i)
+            s.params << who;
+    }
+
+    const QString evidence = filter.evidence.trimmed();
+    if (!evidence.isEmpty()) {
+        bool ok = false;
+        const qint64 n = evidence.toLongLong(&ok);
+        // EVID_CISLO is a 32-bit whole number: any other text matches no rental.
+        if (ok && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) {
+            where += QStringLiteral(" AND A.EVID_CISLO=?");
+            s.params << int(n);
+        } else {
+            where += QStringLiteral(" AND 1=0");
+        }
+    }
+    s.sql = TDataModule_vypujcka::wideBaseSql(where);
+    return s;
+}
+
+// ------------------------------------------------------------ goods search
+
+GoodsSearch::GoodsSearch(const QString &text, RentalLookups &lookups) : m_key(SearchKey(text)), m_lookups(lookups)
+{
+}
+
+void GoodsSearch::match(const RentalQuery &query)
+{
+    m_goodIds.clear();
+    const db::RowSet &goods = m_lookups.goods;
+    const int name = goods.indexOf(QStringLiteral("NAZEV"));
+    const int id = goods.indexOf(QStringLiteral("ID"));
+    for (int r = 0; r < goods.rowCount() && name >= 0 && id >= 0; ++r)
+        if (!goods.isNull(r, name) && SearchKey(goods.toString(r, name)).contains(m_key))
+            m_goodIds.insert(goods.toInt(r, id));
+    m_slotCols.assign(15, -1);
+    for (int n = 0; n < 15; ++n)
+        m_slotCols[size_t(n)] = query.fieldIndex(QStringLiteral("Z%1_IDZBOZI").arg(n + 1));
+    m_valid = true;
+}
+
+bool GoodsSearch::accepts(const RentalQuery &query, int baseRow)
+{
+    if (!active())
+        return true;
+    if (!m_valid)
+        match(query);
+    if (m_goodIds.isEmpty())
+        return false;
+    for (int col : m_slotCols) {
+        if (col < 0)
+            continue;
+        const QVariant v = query.baseValue(baseRow, col);
+        if (v.isValid() && !v.isNull() && m_goodIds.contains(v.toLongLong()))
+            return true;
+    }
+    return false;
+}
+
+RentalQuery::RowFilter GoodsRowFilter(const std::shared_ptr<GoodsSearch> &search)
+{
+    if (!search || !search->active())
+        return {};
+    return [search](const RentalQuery &q, int baseRow) { return search->accepts(q, baseRow); };
+}
