@@ -109,6 +109,7 @@ void Tfrm_vypujcky::buildStatisticsTab()
 void Tfrm_vypujcky::statisticsHeadings()
 {
     lblRok->setText(Tr(kSection, QStringLiteral("Rok")));
+    lblGraf->setText(Tr(kSection, QStringLiteral("Graf"), QStringLiteral("Zobrazovaný graf:")));
     const char *keys[3] = {"Mesic", "CelkCena", "PocetVypujcek"};
     for (int c = 0; c < 3; ++c) {
         auto *item = new QTableWidgetItem(Tr(kSection, QLatin1String(keys[c])));
