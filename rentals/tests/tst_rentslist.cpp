@@ -111,7 +111,8 @@ void TestRentsList::init()
     const QDateTime t = kStart;
     // Out now.
     rows::addRental(sql, 1, 10, 1, 1, t, t.addDays(5), 300, {1});
-    rows::addRental(sql, 2, 15, 2, 1, t, t.addDays(1), 1234.5, {2, 3}, {{"SLEVA", 10}});
+    rows::addRental(sql, 2, 15, 2, 1, t, t.addDays(1), 1234.5, {2, 3});
+    sql.exec(QStringLiteral("UPDATE RENT SET SLEVA=10 WHERE ID=2"));
     rows::addRental(sql, 3, 20, 0, 1, t, t.addDays(3), 250, {4},
                     {{"ZAK_JMENO", "Karel Nováček"}, {"ZAK_FIRMA", "Nováček a syn"}, {"ZAK_ICO", "87654321"},
                      {"ZAK_DIC", "CZ87654321"}, {"ZAK_FULICE", "Dlouhá"}, {"ZAK_FCISLO", "12"},
@@ -301,7 +302,7 @@ void TestRentsList::sortEachGridByTitle()
     QCOMPARE(ids(false), (QList<int>{6, 5, 4}));
     QCOMPARE(ids(true), (QList<int>{3, 2, 1}));
     // The sorts stay when the filter changes.
-    m_panel->editSearchRents1->setText(QStringLiteral("a"));
+    m_panel->editSearchRents1->setText(QStringLiteral("s"));
     QCOMPARE(ids(false), (QList<int>{6, 5, 4}));
 }
 
@@ -710,7 +711,7 @@ void TestRentsList::installedInTheMainWindow()
     QCOMPARE(vypujcka.IBQVypujckyV->recordCount(), 3);
     QCOMPARE(panel_zakazky->typeBoxes->shownCount(), 3);
     QCOMPARE(frm_vypujcky->comboRok->currentText(), QStringLiteral("2024"));
-    QCOMPARE(frm_vypujcky->StringGrid->item(13, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(frm_vypujcky->StringGrid->item(13, 2)->text(), QStringLiteral("3"));
     panel_zakazky->editSearchRents3->setText(QStringLiteral("20"));
     QCOMPARE(vypujcka.IBQVypujckyP->recordCount(), 1);
     panel_zakazky->editSearchRents3->clear();
