@@ -252,8 +252,10 @@ void Tfrm_vypujcky::ViewRents(int which)
         return;
     TDataModule_vypujcka &dm = *DataModule_vypujcka;
     const RentFilter filter = currentFilter();
-    // Both lists share one goods search, so its matches are found once.
-    m_goodsSearch = std::make_shared<GoodsSearch>(filter.goods, dm.lookups);
+    // Both lists share one goods search, so its matches are found once; it is
+    // kept while its text stays, so a reload after a commit refreshes it for both.
+    if (!m_goodsSearch || m_goodsSearch->key() != SearchKey(filter.goods))
+        m_goodsSearch = std::make_shared<GoodsSearch>(filter.goods, dm.lookups);
     BusyCursor busy;
     if (which == 0 || which == 1)
         viewOne(dm.IBQVypujckyP, RentLent, SortLend, filter);

@@ -119,6 +119,15 @@ void Tfrm_vypujcky::statisticsHeadings()
         item->setBackground(palette().button());
         StringGrid->setItem(0, c, item);
     }
+    // The given widths, wider where a heading needs more.
+    int width = 0;
+    for (int c = 0; c < 3; ++c) {
+        StringGrid->resizeColumnToContents(c);
+        const int w = std::max(kStatWidths[c], StringGrid->columnWidth(c) + 6);
+        StringGrid->setColumnWidth(c, w);
+        width += w;
+    }
+    StringGrid->setFixedWidth(width + StringGrid->frameWidth() * 2 + 2);
     {
         // The chart kinds: emptied, refilled and set to the first.
         const QSignalBlocker block(comboTypGrafu);

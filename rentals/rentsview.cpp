@@ -65,6 +65,7 @@ void GoodsSearch::match(const RentalQuery &query)
     m_slotCols.assign(15, -1);
     for (int n = 0; n < 15; ++n)
         m_slotCols[size_t(n)] = query.fieldIndex(QStringLiteral("Z%1_IDZBOZI").arg(n + 1));
+    m_goodsRows = goods.rowCount();
     m_valid = true;
 }
 
@@ -72,7 +73,7 @@ bool GoodsSearch::accepts(const RentalQuery &query, int baseRow)
 {
     if (!active())
         return true;
-    if (!m_valid)
+    if (!m_valid || m_goodsRows != m_lookups.goods.rowCount())
         match(query);
     if (m_goodIds.isEmpty())
         return false;

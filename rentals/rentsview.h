@@ -41,6 +41,8 @@ class GoodsSearch {
 public:
     GoodsSearch(const QString &text, RentalLookups &lookups);
     bool active() const { return !m_key.isEmpty(); }
+    // The text searched for, as compared (upper case).
+    QString key() const { return m_key; }
     // The look-up tables were fetched again: match the names anew.
     void invalidate() { m_valid = false; }
     // Whether a base row of the query passes.
@@ -52,6 +54,7 @@ private:
     QString m_key;
     RentalLookups &m_lookups;
     bool m_valid = false;
+    int m_goodsRows = -1; // rows of the goods table when matched
     QSet<qint64> m_goodIds;
     std::vector<int> m_slotCols; // Z1_IDZBOZI … Z15_IDZBOZI
 };

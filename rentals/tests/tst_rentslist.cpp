@@ -71,6 +71,7 @@ private slots:
     void deleteRental();
     void reloadKeepsTheSelectedRental();
     void installedInTheMainWindow();
+    void screenshots();
 
 private:
     void build();
@@ -677,6 +678,14 @@ void TestRentsList::reloadKeepsTheSelectedRental()
     m_m->main.CommitWork();
     m_m->openAll();
     QCOMPARE(ids(true), (QList<int>{2, 3}));
+    // After sorting one grid, both still search the goods as they are now.
+    m_list->gridRentsLendTitleClick(QStringLiteral("PUJC_DO"));
+    QCOMPARE(ids(false), QList<int>{4});
+    m_m->vypujcka->IBSQL1.exec(QStringLiteral("UPDATE GOODS SET NAZEV='Lešení malé' WHERE ID=1"));
+    m_m->main.CommitWork();
+    m_m->openAll();
+    QCOMPARE(ids(true), (QList<int>{2, 3, 1}));
+    QCOMPARE(ids(false), (QList<int>{4, 5}));
 }
 
 // ------------------------------------------------------ the main window
@@ -751,6 +760,39 @@ void TestRentsList::installedInTheMainWindow()
     LoadSettings();
     QCOMPARE(Settings.RentsColumn.View[5], QStringLiteral("False"));
     main.DisableDataViews();
+}
+
+// Pictures of the statistics tab on the demo shop for the documentation, made
+// only when KOLVEX_SCREENSHOT_DIR names a folder.
+void TestRentsList::screenshots()
+{
+    const QString dir = qEnvironmentVariable("KOLVEX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("KOLVEX_SCREENSHOT_DIR is not set");
+    m_m.reset();
+    m_db = std::make_unique<TestDatabase>(true);
+    QVERIFY(m_db->ok());
+    m_m = std::make_unique<TestModules>(m_db->dbPath());
+    Clock::setFixed(QDateTime());
+    build();
+    m_list->resize(980, 560);
+    m_list->pageVypujcky->setCurrentIndex(2);
+    // The year with most returned rentals.
+    int best = m_list->comboRok->currentIndex(), most = -1;
+    for (int i = 0; i < m_list->comboRok->count(); ++i) {
+        m_list->comboRok->setCurrentIndex(i);
+        const int n = m_list->StringGrid->item(13, 2)->text().toInt();
+        if (n > most) {
+            most = n;
+            best = i;
+        }
+    }
+    m_list->comboRok->setCurrentIndex(best);
+    QApplication::processEvents();
+    QVERIFY(m_list->grab().save(dir + QStringLiteral("/rentals-statistics.png")));
+    m_list->pageVypujcky->setCurrentIndex(1);
+    QApplication::processEvents();
+    QVERIFY(m_list->grab().save(dir + QStringLiteral("/rentals-returned.png")));
 }
 
 QTEST_MAIN(TestRentsList)
