@@ -13,10 +13,11 @@ SqlText RentsListSql(const RentFilter &filter, int state)
         QStringList ids;
         for (int id : filter.hiddenTypes)
             ids << QString::number(id);
-        // A customer typed in by hand stays whatever the boxes say; a stored
-        // customer of a hidden type does not.
-        where += QStringLiteral(" AND (COALESCE(A.ZAK_JMENO,'')<>'' OR COALESCE(A.ZAK_FIRMA,'')<>'' OR NOT EXISTS "
-                                "(SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND C.ID_TYP IN (%1)))")
+        // A rental of a stored customer of a hidden type is hidden; one without
+        // a stored customer (typed in by hand, ID_ZAK 0) stays. The stored
+        // customer decides even when the rental also holds a copy of his name.
+        where += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND A.ID_ZAK>0 "
+                                "AND C.ID_TYP IN (%1))")
                      .arg(ids.join(u','));
     }
 

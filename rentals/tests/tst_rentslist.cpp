@@ -127,6 +127,8 @@ void TestRentsList::init()
     rows::addRental(sql, 5, 40, 2, 0, t.addDays(-10), t.addDays(-8), 120, {1}, {{"ZAS_JMENO", "Pavel Nový"}});
     rows::addRental(sql, 6, 50, 0, 0, t.addDays(-5), t.addDays(-4), 90, {3},
                     {{"ZAK_FIRMA", "Stavby Novosad"}, {"CIS_FAKT", "2024001"}});
+    // A stored customer of type 3 whose name the rental also holds as a copy.
+    rows::addRental(sql, 9, 70, 3, 0, t.addDays(-3), t.addDays(-2), 60, {2}, {{"ZAK_FIRMA", "ČÁP servis"}});
     m_m->main.CommitWork();
     m_msgs = std::make_unique<ScriptedMessages>();
 }
@@ -178,14 +180,16 @@ void TestRentsList::filter_data()
     QTest::addColumn<QList<int>>("lent");
     QTest::addColumn<QList<int>>("returned");
     const QList<int> none;
-    QTest::newRow("everything") << none << "" << "" << "" << QList<int>{1, 2, 3} << QList<int>{4, 5, 6};
-    QTest::newRow("type 2 off") << QList<int>{2} << "" << "" << "" << QList<int>{1, 3} << QList<int>{4, 6};
+    QTest::newRow("everything") << none << "" << "" << "" << QList<int>{1, 2, 3} << QList<int>{4, 5, 6, 9};
+    QTest::newRow("type 2 off") << QList<int>{2} << "" << "" << "" << QList<int>{1, 3} << QList<int>{4, 6, 9};
+    QTest::newRow("type 3 off: the stored customer decides, not the copy of his name")
+        << QList<int>{3} << "" << "" << "" << QList<int>{1, 2, 3} << QList<int>{5, 6};
     QTest::newRow("all types off: typed-in customers stay")
         << QList<int>{1, 2, 3} << "" << "" << "" << QList<int>{3} << QList<int>{6};
     QTest::newRow("nov: stored, typed-in name and firm, representative")
         << none << "nov" << "" << "" << QList<int>{1, 3} << QList<int>{5, 6};
     QTest::newRow("MALÁ: stored name or firm") << none << "MALÁ" << "" << "" << QList<int>{2} << QList<int>{5};
-    QTest::newRow("čáp finds ČÁP") << none << "čáp" << "" << "" << none << QList<int>{4};
+    QTest::newRow("čáp finds ČÁP") << none << "čáp" << "" << "" << none << QList<int>{4, 9};
     QTest::newRow("a % is a plain letter") << none << "50%" << "" << "" << none << none;
     QTest::newRow("goods in slot 1 and slot 15") << none << "" << "kompres" << "" << QList<int>{3} << QList<int>{4};
     QTest::newRow("goods in slot 2, Czech capitals") << none << "" << "ŽEBŘÍK" << "" << QList<int>{2} << QList<int>{6};
@@ -222,7 +226,7 @@ void TestRentsList::filter()
     for (QLineEdit *e : {m_panel->editSearchRents1, m_panel->editSearchRents2, m_panel->editSearchRents3})
         e->clear();
     QCOMPARE(ids(true), (QList<int>{1, 2, 3}));
-    QCOMPARE(ids(false), (QList<int>{4, 5, 6}));
+    QCOMPARE(ids(false), (QList<int>{4, 5, 6, 9}));
 }
 
 void TestRentsList::typeBoxesForEveryCustomerType()
@@ -295,16 +299,16 @@ void TestRentsList::sortEachGridByTitle()
     QCOMPARE(m_list->SortLend.descending, false);
     QCOMPARE(ids(true), (QList<int>{3, 2, 1}));
     // The returned grid keeps its own order and sort state.
-    QCOMPARE(ids(false), (QList<int>{4, 5, 6}));
+    QCOMPARE(ids(false), (QList<int>{4, 5, 6, 9}));
     QVERIFY(m_list->SortReturn.field.isEmpty());
     QVERIFY(!m_list->gridRentsReturn->horizontalHeader()->isSortIndicatorShown());
     m_list->gridRentsReturnTitleClick(QStringLiteral("EVID_CISLO"));
     m_list->gridRentsReturnTitleClick(QStringLiteral("EVID_CISLO"));
-    QCOMPARE(ids(false), (QList<int>{6, 5, 4}));
+    QCOMPARE(ids(false), (QList<int>{9, 6, 5, 4}));
     QCOMPARE(ids(true), (QList<int>{3, 2, 1}));
     // The sorts stay when the filter changes.
     m_panel->editSearchRents1->setText(QStringLiteral("s"));
-    QCOMPARE(ids(false), (QList<int>{6, 5, 4}));
+    QCOMPARE(ids(false), (QList<int>{9, 6, 5, 4}));
 }
 
 void TestRentsList::columnWidthsAndSettings()
@@ -408,7 +412,7 @@ void TestRentsList::loginGuard()
     m_list->mnuRentsShow->trigger();
     m_list->mnuRentsTisk->trigger();
     QCOMPARE(opened, 2);
-    QCOMPARE(m_m->vypujcka->IBSQL1.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT")).toInt(), 7);
+    QCOMPARE(m_m->vypujcka->IBSQL1.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT")).toInt(), 8);
 }
 
 void TestRentsList::invoice_data()
@@ -680,12 +684,12 @@ void TestRentsList::reloadKeepsTheSelectedRental()
     QCOMPARE(ids(true), (QList<int>{2, 3}));
     // After sorting one grid, both still search the goods as they are now.
     m_list->gridRentsLendTitleClick(QStringLiteral("PUJC_DO"));
-    QCOMPARE(ids(false), QList<int>{4});
+    QCOMPARE(ids(false), (QList<int>{4, 9}));
     m_m->vypujcka->IBSQL1.exec(QStringLiteral("UPDATE GOODS SET NAZEV='Lešení malé' WHERE ID=1"));
     m_m->main.CommitWork();
     m_m->openAll();
     QCOMPARE(ids(true), (QList<int>{2, 3, 1}));
-    QCOMPARE(ids(false), (QList<int>{4, 5}));
+    QCOMPARE(ids(false), (QList<int>{4, 5, 9}));
 }
 
 // ------------------------------------------------------ the main window
@@ -717,10 +721,10 @@ void TestRentsList::installedInTheMainWindow()
     QVERIFY(main.menuBar()->actions().contains(frm_vypujcky->mnuRents->menuAction()));
     // The views were rebuilt with the panel's filter, the boxes loaded, the statistics shown.
     QCOMPARE(vypujcka.IBQVypujckyP->recordCount(), 3);
-    QCOMPARE(vypujcka.IBQVypujckyV->recordCount(), 3);
+    QCOMPARE(vypujcka.IBQVypujckyV->recordCount(), 4);
     QCOMPARE(panel_zakazky->typeBoxes->shownCount(), 3);
     QCOMPARE(frm_vypujcky->comboRok->currentText(), QStringLiteral("2024"));
-    QCOMPARE(frm_vypujcky->StringGrid->item(13, 2)->text(), QStringLiteral("3"));
+    QCOMPARE(frm_vypujcky->StringGrid->item(13, 2)->text(), QStringLiteral("4"));
     panel_zakazky->editSearchRents3->setText(QStringLiteral("20"));
     QCOMPARE(vypujcka.IBQVypujckyP->recordCount(), 1);
     panel_zakazky->editSearchRents3->clear();
