@@ -387,6 +387,7 @@ void Tfrm_vypujcky::mnuRentsDelClick()
         } catch (const std::exception &e) {
             // Nothing of the delete was committed; the list stays as it was.
             ShowError(fr("STR_DEL_FAILED") + QStringLiteral("\n\n") + QString::fromUtf8(e.what()));
+            ViewRents(0);
             return;
         }
         if (done) {

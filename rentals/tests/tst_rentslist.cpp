@@ -69,6 +69,7 @@ private slots:
     void statistics();
     void deleteRental_data();
     void deleteRental();
+    void deleteRefusedChangesNothing();
     void reloadKeepsTheSelectedRental();
     void installedInTheMainWindow();
     void screenshots();
@@ -659,6 +660,29 @@ void TestRentsList::deleteRental()
     // Deleting a returned rental rebuilds the statistics.
     if (rental == 5)
         QCOMPARE(m_list->StringGrid->item(13, 2)->text(), QString::number(before.toInt() - 1));
+}
+
+void TestRentsList::deleteRefusedChangesNothing()
+{
+    // The database refuses to delete rental 2 (its rows are still needed elsewhere).
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1 WHERE ID IN (2, 3)"));
+    sql.exec(QStringLiteral("CREATE EXCEPTION E_KEEP 'kept'"));
+    m_m->main.CommitWork();
+    sql.exec(QStringLiteral("CREATE TRIGGER T_KEEP FOR RENT BEFORE DELETE AS BEGIN IF (OLD.ID=2) THEN EXCEPTION E_KEEP; END"));
+    m_m->main.CommitWork();
+    build();
+    QVERIFY(m_m->vypujcka->IBQVypujckyP->locate(QStringLiteral("ID"), 2));
+    m_list->mnuRentsDel->trigger();
+    QCOMPARE(m_msgs->errors.size(), 1);
+    QVERIFY(m_msgs->errors.first().startsWith(fr("STR_DEL_FAILED")));
+    // Nothing of the delete reached the database: not the customer, not the goods, not the slot rows.
+    TestModules other(m_db->dbPath());
+    SqlExecutor &db = other.vypujcka->IBSQL1;
+    QCOMPARE(db.scalar(QStringLiteral("SELECT AKT_PUJC FROM CUSTOMERS WHERE ID=2")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT SUM(PUJCENI) FROM GOODS WHERE ID IN (2, 3)")).toInt(), 2);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT_GOOD WHERE ID IN (201, 202)")).toInt(), 2);
+    QVERIFY(ids(true).contains(2));
 }
 
 void TestRentsList::reloadKeepsTheSelectedRental()
