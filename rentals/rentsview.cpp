@@ -57,44 +57,33 @@ GoodsSearch::GoodsSearch(const QString &text, RentalLookups &lookups) : m_key(Se
 
 void GoodsSearch::match(const RentalQuery &query)
 {
-    // The goods whose name matches, then the slot rows (RENT_GOOD) holding them,
-    // so that a rental is tested by its own slot columns alone.
-    QSet<qint64> goodIds;
     const db::RowSet &goods = m_lookups.goods;
     const int name = goods.indexOf(QStringLiteral("NAZEV"));
     const int id = goods.indexOf(QStringLiteral("ID"));
-    for (int r = 0; r < goods.rowCount() && name >= 0 && id >= 0; ++r)
-        if (!goods.isNull(r, name) && SearchKey(goods.toString(r, name)).contains(m_key))
-            goodIds.insert(goods.toInt(r, id));
-    m_any = !goodIds.isEmpty();
-
-    const db::RowSet &rg = m_lookups.rentGoods;
-    const int rgId = rg.indexOf(QStringLiteral("ID"));
-    const int rgGood = rg.indexOf(QStringLiteral("ID_ZBOZI"));
-    m_rentGoodDense.clear();
-    m_rentGoodSparse.clear();
+    QList<qint64> ids;
     qint64 maxId = -1;
-    bool negative = false;
-    for (int r = 0; r < rg.rowCount() && rgId >= 0; ++r) {
-        const qint64 v = rg.toInt(r, rgId);
-        maxId = std::max(maxId, v);
-        negative = negative || v < 0;
-    }
-    const bool dense = !negative && maxId < qint64(rg.rowCount()) * 4 + 1024;
-    if (dense)
-        m_rentGoodDense.assign(size_t(maxId + 1), 0);
-    for (int r = 0; m_any && r < rg.rowCount() && rgId >= 0 && rgGood >= 0; ++r) {
-        if (rg.isNull(r, rgGood) || !goodIds.contains(rg.toInt(r, rgGood)))
+    for (int r = 0; r < goods.rowCount() && name >= 0 && id >= 0; ++r) {
+        if (goods.isNull(r, name) || !SearchKey(goods.toString(r, name)).contains(m_key))
             continue;
-        if (dense)
-            m_rentGoodDense[size_t(rg.toInt(r, rgId))] = 1;
-        else
-            m_rentGoodSparse.insert(rg.toInt(r, rgId));
+        const qint64 good = goods.toInt(r, id);
+        ids << good;
+        maxId = std::max(maxId, good);
     }
-
+    m_any = !ids.isEmpty();
+    m_goodDense.clear();
+    m_goodSparse.clear();
+    const bool negative = std::any_of(ids.begin(), ids.end(), [](qint64 v) { return v < 0; });
+    if (!negative && maxId < qint64(goods.rowCount()) * 4 + 1024) {
+        m_goodDense.assign(size_t(maxId + 1), 0);
+        for (qint64 good : std::as_const(ids))
+            m_goodDense[size_t(good)] = 1;
+    } else {
+        for (qint64 good : std::as_const(ids))
+            m_goodSparse.insert(good);
+    }
     m_slotCols.assign(15, -1);
     for (int n = 0; n < 15; ++n)
-        m_slotCols[size_t(n)] = query.fieldIndex(QStringLiteral("ID_ZBOZI%1").arg(n + 1));
+        m_slotCols[size_t(n)] = query.fieldIndex(QStringLiteral("Z%1_IDZBOZI").arg(n + 1));
     m_goodsRows = goods.rowCount();
     m_valid = true;
 }
@@ -110,11 +99,12 @@ bool GoodsSearch::accepts(const RentalQuery &query, int baseRow)
     for (int col : m_slotCols) {
         if (col < 0)
             continue;
-        const qint64 rg = query.baseValue(baseRow, col).toLongLong();
-        if (rg <= 0)
+        const QVariant v = query.baseValue(baseRow, col);
+        if (!v.isValid() || v.isNull())
             continue;
-        if (m_rentGoodDense.empty() ? m_rentGoodSparse.contains(rg)
-                                    : (rg < qint64(m_rentGoodDense.size()) && m_rentGoodDense[size_t(rg)]))
+        const qint64 good = v.toLongLong();
+        if (m_goodDense.empty() ? m_goodSparse.contains(good)
+                                : (good >= 0 && good < qint64(m_goodDense.size()) && m_goodDense[size_t(good)]))
             return true;
     }
     return false;

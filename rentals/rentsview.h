@@ -55,12 +55,10 @@ private:
     RentalLookups &m_lookups;
     bool m_valid = false;
     int m_goodsRows = -1; // rows of the goods table when matched
-    bool m_any = false;   // some good matches
-    // By RENT_GOOD ID: whether the slot row holds a matching good (dense IDs),
-    // or the matching RENT_GOOD IDs when they are not dense.
-    std::vector<char> m_rentGoodDense;
-    QSet<qint64> m_rentGoodSparse;
-    std::vector<int> m_slotCols; // RENT.ID_ZBOZI1 … ID_ZBOZI15
+    bool m_any = false;             // some good matches
+    std::vector<char> m_goodDense;  // by GOODS.ID: the good matches (dense IDs)
+    QSet<qint64> m_goodSparse;      // the matching IDs when they are not dense
+    std::vector<int> m_slotCols;    // Z1_IDZBOZI … Z15_IDZBOZI
 };
 
 // The row filter that a wide rental query runs the goods search with (none
