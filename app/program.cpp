@@ -14,6 +14,7 @@
 #include "online/install.h"
 #include "goods/install.h"
 #include "rentals/install.h"
+#include "rentals/install_editor.h"
 #include "settings/install.h"
 #include "users/install.h"
 
@@ -81,6 +82,9 @@ void Program::CreateWindowsAndModules()
     // Tfrm_good, Tfrm_goods, Tpanel_zbozi.
     InstallGoods(*main);
     created(QStringLiteral("Tfrm_goods"));
+    // Tfrm_vypujcka: the rental editor (after the goods).
+    InstallRentalEditor(*main);
+    created(QStringLiteral("Tfrm_vypujcka"));
     // Tfrm_vypujcky (the rentals list, its own window in the MDI area), Tpanel_zakazky.
     InstallRentals(*main);
     created(QStringLiteral("Tfrm_vypujcky"));

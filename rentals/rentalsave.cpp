@@ -1,0 +1,293 @@
+#include "rentals/rentalsave.h"
+
+#include "base/settings.h"
+#include "data/datamodule_main.h"
+#include "data/datamodules.h"
+#include "data/writeunit.h"
+#include "rentals/rentallogic.h"
+
+#include <ibase.h>
+
+namespace {
+
+// Thrown inside a write unit to end it without writing.
+struct Stop {
+    SaveResult::Status status;
+    QList<SaveEvent> events;
+};
+
+bool isLockConflict(const db::DbError &e)
+{
+    return e.hasCode(isc_update_conflict) || e.hasCode(isc_deadlock) || e.hasCode(isc_lock_conflict)
+        || e.hasCode(isc_lock_timeout);
+}
+
+QVariant dateOnly(const QDate &d)
+{
+    return d.isValid() ? QVariant(d.startOfDay()) : QVariant();
+}
+
+int maxId(SqlExecutor &sql, const QString &table)
+{
+    // The table name comes from the fixed calls below.
+    return sql.scalar(QStringLiteral("SELECT MAX(ID) FROM ") + table).toInt();
+}
+
+// The first reservation of the good that collides with the period, read in the
+// save's transaction. False when none does.
+bool findCollision(SqlExecutor &sql, int goodId, const QDateTime &start, const QDateTime &end, SaveEvent &event)
+{
+    const db::RowSet rows =
+        sql.select(QStringLiteral("SELECT ID, OD_CAS, DO_CAS, VLASTNIK FROM RESERVE WHERE ID_ZBOZI=? ORDER BY OD_CAS, ID"),
+                   {goodId});
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        if (ReservationCollides(rows.toDateTime(r, 1), rows.toDateTime(r, 2), start, end)) {
+            event.kind = SaveEvent::Collision;
+            event.goodId = goodId;
+            event.reserveId = int(rows.toInt(r, 0));
+            event.owner = rows.toString(r, 3);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs a write unit; a lock conflict with another workstation (it saved the
+// same good or rental a moment ago) runs the unit once more on what that
+// workstation stored, which then refuses or passes on its own terms.
+SaveResult runSave(TDataModule_main &main, const std::function<void(SaveResult &)> &unit, const int *stage)
+{
+    for (int attempt = 0;; ++attempt) {
+        SaveResult result;
+        try {
+            const bool committed = RunWrite(main, [&] {
+                result = SaveResult();
+                unit(result);
+            });
+            if (!committed)
+                result.status = SaveResult::DuplicateId;
+            else
+                result.status = SaveResult::Saved;
+            return result;
+        } catch (const Stop &s) {
+            result.status = s.status;
+            result.events = s.events;
+            return result;
+        } catch (const db::DbError &e) {
+            if (isLockConflict(e) && attempt == 0)
+                continue;
+            result.error = e.message();
+            result.failedOrdinal = stage ? *stage : 0;
+            result.status = result.failedOrdinal > 0 ? SaveResult::FailedGood : SaveResult::Failed;
+            return result;
+        }
+    }
+}
+
+void bindTypedCustomer(const RentalValues &v, bool typed, QStringList &cols, QVariantList &vals)
+{
+    for (const QString &c : TypedCustomerColumns()) {
+        cols << c;
+        vals << (typed ? v.typed.value(c) : QString());
+    }
+    cols << QStringLiteral("ZAK_DENVYDANIOP");
+    vals << (typed ? dateOnly(v.typedIdCardDate) : QVariant());
+}
+
+void bindCommon(const RentalValues &v, QStringList &cols, QVariantList &vals)
+{
+    cols << QStringLiteral("CENA_CELK") << QStringLiteral("ZALOHA_CELK") << QStringLiteral("EVID_CISLO")
+         << QStringLiteral("PUJC_OD") << QStringLiteral("PUJC_DO") << QStringLiteral("SLEVA")
+         << QStringLiteral("ZAS_JMENO") << QStringLiteral("ZAS_CISLOOP") << QStringLiteral("ZAS_VYSTAVOP")
+         << QStringLiteral("ZAS_RODNEC") << QStringLiteral("ZAS_DENVYDANIOP") << QStringLiteral("USER_EDIT");
+    vals << v.total << v.zalohaCelk << v.evidCislo << v.start << v.end << v.sleva << v.zasJmeno << v.zasCisloOP
+         << v.zasVystavOP << v.zasRodneC << dateOnly(v.zasIdCardDate) << v.user;
+}
+
+} // namespace
+
+const QStringList &TypedCustomerColumns()
+{
+    static const QStringList cols{QStringLiteral("ZAK_JMENO"),   QStringLiteral("ZAK_FIRMA"),   QStringLiteral("ZAK_ICO"),
+                                  QStringLiteral("ZAK_DIC"),     QStringLiteral("ZAK_CISLOOP"), QStringLiteral("ZAK_VYSTAVOP"),
+                                  QStringLiteral("ZAK_RODNEC"),  QStringLiteral("ZAK_FULICE"),  QStringLiteral("ZAK_FCISLO"),
+                                  QStringLiteral("ZAK_FMESTO"),  QStringLiteral("ZAK_FPSC"),    QStringLiteral("ZAK_TEL"),
+                                  QStringLiteral("ZAK_OSTATNI")};
+    return cols;
+}
+
+SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
+{
+    SqlExecutor &sql = m.vypujcka.IBSQL1;
+    int stage = 0;
+    return runSave(
+        m.vypujcka.main(),
+        [&](SaveResult &result) {
+            stage = 0;
+            // Each good locked and read as the database holds it now.
+            QList<RentalSlot> accepted;
+            bool refused = false;
+            for (const RentalSlot &s : v.goods) {
+                const db::RowSet g = sql.select(
+                    QStringLiteral("SELECT PUJCENI, REZERVACE FROM GOODS WHERE ID=? WITH LOCK"), {s.goodId});
+                const bool gone = g.rowCount() == 0;
+                if (gone || g.toInt(0, 0) == 1) {
+                    SaveEvent e;
+                    e.kind = SaveEvent::Rented;
+                    e.slot = s.slot;
+                    e.goodId = s.goodId;
+                    result.events << e;
+                    refused = true;
+                    continue;
+                }
+                if (refused)
+                    continue;
+                if (g.toInt(0, 1) >= 1) {
+                    SaveEvent e;
+                    e.slot = s.slot;
+                    if (findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                        result.events << e;
+                        refused = true;
+                        continue;
+                    }
+                }
+                accepted << s;
+            }
+            if (refused)
+                throw Stop{SaveResult::Refused, result.events};
+            if (accepted.isEmpty())
+                throw Stop{SaveResult::NoGoods, {}};
+
+            // The rental's goods.
+            int rentGoodId = maxId(sql, QStringLiteral("RENT_GOOD"));
+            QVariantList slotIds;
+            for (int i = 0; i < accepted.size(); ++i) {
+                const RentalSlot &s = accepted[i];
+                stage = i + 1;
+                ++rentGoodId;
+                sql.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka});
+                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
+                         {v.start, v.end, s.goodId});
+                slotIds << rentGoodId;
+            }
+            stage = 0;
+            while (slotIds.size() < 15)
+                slotIds << 0;
+
+            // The stored customer has one more rental out; the money earned
+            // and the number of rentals grow at the return.
+            if (v.customerId > 0)
+                sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0), 0)+1 WHERE ID=?"),
+                         {v.customerId});
+
+            const int rentId = maxId(sql, QStringLiteral("RENT")) + 1;
+            QStringList cols{QStringLiteral("ID"), QStringLiteral("STAV_PUJC"), QStringLiteral("ID_ZAK"),
+                             QStringLiteral("USER_PUJC")};
+            QVariantList vals{rentId, 1, v.customerId > 0 ? v.customerId : 0, v.user};
+            bindCommon(v, cols, vals);
+            bindTypedCustomer(v, v.customerId <= 0, cols, vals);
+            for (int k = 0; k < 15; ++k) {
+                cols << QStringLiteral("ID_ZBOZI%1").arg(k + 1);
+                vals << slotIds[k];
+            }
+            QStringList marks;
+            for (qsizetype i = 0; i < cols.size(); ++i)
+                marks << QStringLiteral("?");
+            sql.exec(QStringLiteral("INSERT INTO RENT (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')), vals);
+            result.rentId = rentId;
+        },
+        &stage);
+}
+
+SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalValues &v, bool lentBefore, bool lentAfter)
+{
+    SqlExecutor &sql = m.vypujcka.IBSQL1;
+    return runSave(
+        m.vypujcka.main(),
+        [&](SaveResult &result) {
+            // The rental locked: another workstation returning or deleting it
+            // at the same time cannot count it twice.
+            const db::RowSet rent =
+                sql.select(QStringLiteral("SELECT STAV_PUJC FROM RENT WHERE ID=? WITH LOCK"), {rentId});
+            if (rent.rowCount() == 0 || (rent.toInt(0, 0) == 1) != lentBefore)
+                throw Stop{SaveResult::Changed, {}};
+
+            const bool staysLent = lentBefore && lentAfter;
+            const bool returning = lentBefore && !lentAfter;
+            if (staysLent) {
+                for (const RentalSlot &s : v.goods) {
+                    const QVariant reserved =
+                        sql.scalar(QStringLiteral("SELECT REZERVACE FROM GOODS WHERE ID=?"), {s.goodId});
+                    SaveEvent e;
+                    e.slot = s.slot;
+                    if (reserved.toInt() >= 1 && findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                        result.events << e;
+                        throw Stop{SaveResult::Refused, result.events};
+                    }
+                }
+            }
+
+            for (const RentalSlot &s : v.goods)
+                sql.exec(QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, POZNAMKA=? WHERE ID=?"),
+                         {s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
+            if (staysLent) {
+                for (const RentalSlot &s : v.goods)
+                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
+                             {v.start, v.end, s.goodId});
+            } else if (returning) {
+                QList<int> firstPrices;
+                for (const RentalSlot &s : v.goods)
+                    firstPrices << s.cena1;
+                const QList<double> shares = ShareEarnings(v.total, firstPrices, Settings.RoundOn);
+                for (qsizetype i = 0; i < v.goods.size(); ++i)
+                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
+                                            "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, VYDELANO=COALESCE(VYDELANO, 0)+? "
+                                            "WHERE ID=?"),
+                             {shares[i], v.goods[i].goodId});
+                if (v.customerId > 0)
+                    sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0)-1, 0), "
+                                            "POCET_PRONAJMU=COALESCE(POCET_PRONAJMU, 0)+1, "
+                                            "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"),
+                             {v.total, v.customerId});
+            }
+
+            QStringList cols{QStringLiteral("STAV_PUJC")};
+            QVariantList vals{staysLent ? 1 : 0};
+            bindCommon(v, cols, vals);
+            // A stored customer's rental keeps its copy of the customer (made
+            // when the customer was deleted); a typed-in customer is rewritten.
+            if (v.customerId <= 0)
+                bindTypedCustomer(v, true, cols, vals);
+            QStringList sets;
+            for (const QString &c : cols)
+                sets << c + QStringLiteral("=?");
+            vals << rentId;
+            sql.exec(QStringLiteral("UPDATE RENT SET %1 WHERE ID=?").arg(sets.join(u',')), vals);
+            result.rentId = rentId;
+        },
+        nullptr);
+}
+
+bool DeleteReservation(TDataModule_zbozi &zbozi, int reserveId, int goodId)
+{
+    try {
+        return RunWrite(zbozi.main(), [&] {
+            // Lowered only when this copy removed the row (another may have done it first).
+            if (zbozi.IBSQL1.exec(QStringLiteral("DELETE FROM RESERVE WHERE ID=?"), {reserveId}) > 0)
+                zbozi.IBSQL1.exec(QStringLiteral("UPDATE GOODS SET REZERVACE=REZERVACE-1 WHERE ID=?"), {goodId});
+        });
+    } catch (const db::DbError &) {
+        return false;
+    }
+}
+
+int OverEvidCisloDb(SqlExecutor &sql, int wished)
+{
+    QList<int> numbers;
+    if (wished != 0 && sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EVID_CISLO=?"), {wished}).toInt() > 0)
+        numbers << wished;
+    numbers << sql.scalar(QStringLiteral("SELECT MAX(EVID_CISLO) FROM RENT")).toInt();
+    return OverEvidCislo(wished, numbers);
+}
