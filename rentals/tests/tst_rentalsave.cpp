@@ -1,0 +1,286 @@
+// The rental save against a real database: the running figures of goods and
+// customers through lending and return (written relative to what the database
+// holds), the edit of a lent rental, a typed-in customer's return, the earnings
+// shared among the goods, and two workstations lending at the same moment.
+#include "base/settings.h"
+#include "rentals/rentalsave.h"
+#include "rentals/tests/rentalrows.h"
+#include "tests/testdb.h"
+
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace rentrows;
+
+class TestRentalSave : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void figuresThroughLendingAndReturn();
+    void figuresAreRelativeToTheDatabase();
+    void editOfALentRentalMovesThePeriod();
+    void returnOfATypedInCustomer();
+    void editOfAReturnedRentalTouchesNoFigures();
+    void returnedRentalCannotBeReturnedTwice();
+    void twoWorkstations_data();
+    void twoWorkstations();
+
+private:
+    RentalModules modules(TestModules &m) { return {*m.vypujcka, *m.zbozi, *m.zakaznik}; }
+    RentalValues rental(int customer, const QList<int> &goods, double total = 1000);
+    QList<RentalSlot> slotsOf(int rentId);
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<TestModules> m_m;
+    std::unique_ptr<ScriptedMessages> m_msgs;
+};
+
+void TestRentalSave::init()
+{
+    Settings = TSettings();
+    Settings.Db.Connected = true;
+    Settings.User.Id = 1;
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->ok(), qPrintable(m_db->error()));
+    m_m = std::make_unique<TestModules>(m_db->dbPath());
+    QVERIFY(m_m->connected);
+    SqlExecutor &sql = m_m->zakaznik->IBSQL1;
+    addCustomer(sql, 1, QStringLiteral("Jan Novák"));
+    addGood(sql, 1, QStringLiteral("Vrtačka"), QStringLiteral("V1"), 300, 500, 0, 0, 3, 500);
+    addGood(sql, 2, QStringLiteral("Bruska"), QStringLiteral("B1"), 100, 300, 0, 0, 3, 500);
+    addGood(sql, 3, QStringLiteral("Pila"), QStringLiteral("P1"), 0, 200);
+    m_m->main.CommitWork();
+    m_msgs = std::make_unique<ScriptedMessages>();
+}
+
+void TestRentalSave::cleanup()
+{
+    m_msgs.reset();
+    m_m.reset();
+    m_db.reset();
+}
+
+RentalValues TestRentalSave::rental(int customer, const QList<int> &goods, double total)
+{
+    RentalValues v;
+    v.evidCislo = 1;
+    v.start = QDateTime(QDate(2024, 6, 1), QTime(10, 0));
+    v.end = QDateTime(QDate(2024, 6, 3), QTime(12, 30));
+    v.total = total;
+    v.customerId = customer;
+    v.user = 1;
+    if (customer == 0)
+        v.typed.insert(QStringLiteral("ZAK_JMENO"), QStringLiteral("Karel Ručně"));
+    int slot = 0;
+    for (int g : goods) {
+        RentalSlot s;
+        s.slot = ++slot;
+        s.goodId = g;
+        s.cena1 = g == 1 ? 300 : (g == 2 ? 100 : 0);
+        s.zaloha = 100;
+        v.goods << s;
+    }
+    return v;
+}
+
+QList<RentalSlot> TestRentalSave::slotsOf(int rentId)
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    const db::RowSet rent = sql.select(QStringLiteral("SELECT * FROM RENT WHERE ID=?"), {rentId});
+    QList<RentalSlot> out;
+    for (int k = 1; k <= 15; ++k) {
+        const int rg = int(rent.toInt(0, rent.indexOf(QStringLiteral("ID_ZBOZI%1").arg(k))));
+        if (rg <= 0)
+            continue;
+        const db::RowSet r = sql.select(QStringLiteral("SELECT ID_ZBOZI, CENA1 FROM RENT_GOOD WHERE ID=?"), {rg});
+        RentalSlot s;
+        s.slot = k;
+        s.rentGoodId = rg;
+        s.goodId = int(r.toInt(0, 0));
+        s.cena1 = int(r.toInt(0, 1));
+        out << s;
+    }
+    return out;
+}
+
+void TestRentalSave::figuresThroughLendingAndReturn()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    QCOMPARE(customer(sql, 1), (CustomerFigures{-1, 0, 0}));
+    RentalValues v = rental(1, {1, 2}, 800);
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(made.status, SaveResult::Saved);
+    // Lent: one rental out; money and the count come at the return.
+    QCOMPARE(customer(sql, 1), (CustomerFigures{1, 0, 0}));
+    for (int g : {1, 2}) {
+        const GoodFigures f = good(sql, g);
+        QCOMPARE(f.pujceni, 1);
+        QCOMPARE(f.od, v.start);
+        QCOMPARE(f.to, v.end);
+        QCOMPARE(f.pocet, 3);
+        QCOMPARE(f.vydelano, 500.0);
+    }
+
+    v.goods = slotsOf(made.rentId);
+    QCOMPARE(v.goods.size(), 2);
+    const SaveResult back = SaveExistingRental(modules(*m_m), made.rentId, v, true, false);
+    QCOMPARE(back.status, SaveResult::Saved);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{0, 1, 800}));
+    // 800 shared by the first prices 300 : 100.
+    const GoodFigures g1 = good(sql, 1), g2 = good(sql, 2);
+    QCOMPARE(g1.pujceni, 0);
+    QVERIFY(!g1.od.isValid() && !g1.to.isValid());
+    QCOMPARE(g1.pocet, 4);
+    QCOMPARE(g1.vydelano, 500.0 + 600);
+    QCOMPARE(g2.pocet, 4);
+    QCOMPARE(g2.vydelano, 500.0 + 200);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT STAV_PUJC FROM RENT WHERE ID=?"), {made.rentId}).toInt(), 0);
+}
+
+void TestRentalSave::figuresAreRelativeToTheDatabase()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    RentalValues v = rental(1, {1});
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(made.status, SaveResult::Saved);
+    // Another workstation returns a different rental of the customer and good meanwhile.
+    TestModules other(m_db->dbPath());
+    QVERIFY(other.connected);
+    other.zbozi->IBSQL1.exec(QStringLiteral("UPDATE GOODS SET POCET_PUJC=POCET_PUJC+5, VYDELANO=VYDELANO+50 WHERE ID=1"));
+    other.zbozi->IBSQL1.exec(
+        QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC+1, POCET_PRONAJMU=7, VYDELANO=70 WHERE ID=1"));
+    other.main.CommitWork();
+
+    v.goods = slotsOf(made.rentId);
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Saved);
+    QCOMPARE(good(sql, 1).pocet, 3 + 5 + 1);
+    QCOMPARE(good(sql, 1).vydelano, 500.0 + 50 + 1000);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{1, 8, 1070}));
+}
+
+void TestRentalSave::editOfALentRentalMovesThePeriod()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    RentalValues v = rental(1, {1, 3});
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(made.status, SaveResult::Saved);
+    v.goods = slotsOf(made.rentId);
+    v.end = v.end.addDays(4);
+    v.goods[1].cena1 = 77;
+    v.goods[1].poznamka = QStringLiteral("poškrábaná");
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, true).status, SaveResult::Saved);
+    for (int g : {1, 3}) {
+        QCOMPARE(good(sql, g).to, QDateTime(QDate(2024, 6, 7), QTime(12, 30)));
+        QCOMPARE(good(sql, g).pujceni, 1);
+    }
+    QCOMPARE(customer(sql, 1), (CustomerFigures{1, 0, 0}));
+    const db::RowSet rg = sql.select(QStringLiteral("SELECT CENA1, POZNAMKA FROM RENT_GOOD WHERE ID=?"), {v.goods[1].rentGoodId});
+    QCOMPARE(rg.toInt(0, 0), 77);
+    QCOMPARE(rg.toString(0, 1), QStringLiteral("poškrábaná"));
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT PUJC_DO FROM RENT WHERE ID=?"), {made.rentId}).toDateTime(), v.end);
+}
+
+void TestRentalSave::returnOfATypedInCustomer()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    RentalValues v = rental(0, {2});
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(made.status, SaveResult::Saved);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{-1, 0, 0}));
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT ZAK_JMENO FROM RENT WHERE ID=?"), {made.rentId}).toString(),
+             QStringLiteral("Karel Ručně"));
+    v.goods = slotsOf(made.rentId);
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Saved);
+    QCOMPARE(good(sql, 2).pocet, 4);
+    QCOMPARE(good(sql, 2).vydelano, 1500.0);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{-1, 0, 0}));
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT ID_ZAK FROM RENT WHERE ID=?"), {made.rentId}).toInt(), 0);
+}
+
+void TestRentalSave::editOfAReturnedRentalTouchesNoFigures()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    RentalValues v = rental(1, {1});
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    v.goods = slotsOf(made.rentId);
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Saved);
+    const CustomerFigures c = customer(sql, 1);
+    const GoodFigures g = good(sql, 1);
+    v.total = 5000;
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, false, false).status, SaveResult::Saved);
+    QCOMPARE(customer(sql, 1), c);
+    QCOMPARE(good(sql, 1).vydelano, g.vydelano);
+    QCOMPARE(good(sql, 1).pocet, g.pocet);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT CENA_CELK FROM RENT WHERE ID=?"), {made.rentId}).toDouble(), 5000.0);
+}
+
+void TestRentalSave::returnedRentalCannotBeReturnedTwice()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    RentalValues v = rental(1, {1});
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    v.goods = slotsOf(made.rentId);
+    // Two workstations opened the lent rental; both press "Vrátit".
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Saved);
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Changed);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{0, 1, 1000}));
+    QCOMPARE(good(sql, 1).pocet, 4);
+}
+
+void TestRentalSave::twoWorkstations_data()
+{
+    QTest::addColumn<int>("goodA");
+    QTest::addColumn<int>("goodB");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("the same good: one wins") << 1 << 1 << 1;
+    QTest::newRow("different goods: both stored") << 1 << 2 << 2;
+}
+
+void TestRentalSave::twoWorkstations()
+{
+    QFETCH(int, goodA);
+    QFETCH(int, goodB);
+    QFETCH(int, stored);
+    // Both workstations saw the goods free when they opened their editors.
+    const QString path = m_db->dbPath();
+    std::atomic<int> ready{0};
+    SaveResult results[2];
+    auto workstation = [&](int which, int goodId) {
+        TestModules m(path);
+        if (!m.connected)
+            return;
+        RentalValues v = rental(1, {goodId});
+        v.evidCislo = 10 + which;
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        results[which] = SaveNewRental(modules(m), v);
+    };
+    std::thread a(workstation, 0, goodA);
+    std::thread b(workstation, 1, goodB);
+    a.join();
+    b.join();
+
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    m_m->main.CommitWork();
+    int saved = 0;
+    for (const SaveResult &r : results) {
+        if (r.status == SaveResult::Saved) {
+            ++saved;
+        } else {
+            QCOMPARE(r.status, SaveResult::Refused);
+            QCOMPARE(r.events.size(), 1);
+            QCOMPARE(r.events[0].kind, SaveEvent::Rented);
+            QCOMPARE(r.events[0].slot, 1);
+        }
+    }
+    QCOMPARE(saved, stored);
+    QCOMPARE(count(sql, QStringLiteral("RENT")), stored);
+    QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), stored);
+    QCOMPARE(customer(sql, 1).akt, stored);
+}
+
+QTEST_MAIN(TestRentalSave)
+#include "tst_rentalsave.moc"
