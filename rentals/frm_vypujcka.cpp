@@ -1055,12 +1055,17 @@ void Tfrm_vypujcka::finalEnabling()
                                           editZastupOPVydan, DateTimePickerZasVydaniOP, lblZasDenVydaniOP};
     const QList<QWidget *> mainGroup{editCislo, lblStav, lblOd, lblDo, DateTimePickerOdDatum, DateTimePickerOdCas,
                                      DateTimePickerDoDatum, DateTimePickerDoCas, lblMena20, lblMena21, lblProcento,
-                                     editSleva, lblCena, editCenaCelk};
+                                     editSleva, lblCena, editCenaCelk, lblZalohaCelk, lblSleva, lblCislo};
     QList<QWidget *> typedGroup{lblAdresa, DateTimePickerNovyZakDenOP, lblNovyZakDenVydaniOP};
     for (const auto &f : typedCustomerFields())
         typedGroup << f.first;
+    // The labels of the typed-in customer's and the representative's fields go with them.
+    for (QLabel *l : findChildren<QLabel *>())
+        if (l->objectName().startsWith(QLatin1String("lblNovyZak")) || l->objectName().startsWith(QLatin1String("lblZastup")))
+            typedGroup << l;
     for (QWidget *w : representative + mainGroup + typedGroup)
         w->setEnabled(!show);
+    lblTypZak->setEnabled(!show);
     // The total deposit is the sum of the slots' deposits.
     editZalohaCelk->setEnabled(false);
     btnSave->setEnabled(!show);
