@@ -1,0 +1,174 @@
+// bench_rentedit: the rental editor on a large shop.
+//
+//   bench_rentedit <folder-with-ZELM07.GDB> [--rounds 5]
+//
+// Measures, in the same run:
+//   - opening the editor in "VYPUJC" (a new rental) and in "EDIT_VYPUJC" (a
+//     lent rental of 15 goods): the window shown, its activation (customer and
+//     goods choice tables, the proposed number or the rental's rows) and the
+//     first paint, against the floor: the statements of the rows it shows (the
+//     customers and the goods, and for an edit the rental and its goods) fetched
+//     by a minimal loop over the native interface;
+//   - the save of a new rental with 15 goods (database time: the locked
+//     re-reads, the inserts and updates, the commit). Each saved rental is
+//     removed again afterwards, outside the measurement.
+#include "bench/benchutil.h"
+#include "base/settings.h"
+#include "rentals/frm_vypujcka.h"
+#include "rentals/rentalchoice.h"
+#include "rentals/rentalsave.h"
+
+#include <QApplication>
+
+using namespace bench;
+
+namespace {
+
+struct Result {
+    QString what;
+    qint64 rows = 0;
+    Series ours, floor;
+    double goalRatio = 1.3;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const auto options = parseBenchOptions(app, "bench_rentedit", QStringLiteral("Times the rental editor: opening and saving."),
+                                           QStringLiteral("Unused."), 0);
+    if (!options)
+        return 2;
+    const int rounds = options->rounds;
+
+    Shop shop;
+    if (!shop.connect(options->folder)) {
+        std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(shop.main.lastError()));
+        return 1;
+    }
+    Settings.Db.Connected = true;
+    Settings.User.Id = 1;
+    try {
+        SqlExecutor &sql = shop.vypujcka->IBSQL1;
+        // A lent rental with 15 goods to edit.
+        const int editId = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM RENT WHERE STAV_PUJC=1 AND ID_ZBOZI15>0 ORDER BY ID"))
+                               .toInt();
+        std::vector<Result> results;
+        Tfrm_vypujcka editor;
+        editor.resize(1000, 720);
+
+        auto openFloor = [&](bool edit) {
+            Meter m;
+            db::Transaction &t = shop.main.transaction();
+            db::Statement(t, CustomerChoiceSql(QStringLiteral("FIRMA"))).fetchCountOnly();
+            db::Statement(t, QStringLiteral("SELECT * FROM TYPE_CUSTOMER ORDER BY ID")).fetchCountOnly();
+            db::Statement(t, GoodsChoiceSql()).fetchCountOnly();
+            if (edit) {
+                db::Statement(t, QStringLiteral("SELECT * FROM RENT WHERE ID=?")).fetchCountOnly({editId});
+                db::Statement(t, QStringLiteral("SELECT * FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI1 FROM RENT WHERE ID=?)"))
+                    .fetchCountOnly({editId});
+            } else {
+                db::Statement(t, QStringLiteral("SELECT MAX(EVID_CISLO) FROM RENT")).fetchCountOnly();
+            }
+            return m.sample();
+        };
+        for (const bool edit : {false, true}) {
+            Result res;
+            res.what = edit ? QStringLiteral("open in EDIT_VYPUJC (rental %1, 15 goods)").arg(editId)
+                            : QStringLiteral("open in VYPUJC");
+            auto runOurs = [&] {
+                editor.Mode = edit ? QStringLiteral("EDIT_VYPUJC") : QStringLiteral("VYPUJC");
+                editor.RecordId = edit ? editId : 0;
+                Meter m;
+                editor.show();
+                QCoreApplication::processEvents();
+                res.ours.add(m.sample());
+                editor.hide();
+                QCoreApplication::processEvents();
+                res.rows = editor.customers()->count() + editor.goods()->count();
+            };
+            auto runFloor = [&] { res.floor.add(openFloor(edit)); };
+            runOurs();
+            runFloor();
+            for (int r = 0; r < rounds; ++r) {
+                if (r % 2) {
+                    runFloor();
+                    runOurs();
+                } else {
+                    runOurs();
+                    runFloor();
+                }
+            }
+            results.push_back(res);
+        }
+
+        // The save of 15 goods.
+        Result save;
+        save.what = QStringLiteral("save a new rental of 15 goods (database time; goal <= 50 ms)");
+        const db::RowSet free = sql.select(QStringLiteral("SELECT FIRST 200 ID, CENA1 FROM GOODS WHERE PUJCENI=0 AND "
+                                                          "COALESCE(REZERVACE, 0)=0 ORDER BY ID"));
+        const int customer = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CUSTOMERS WHERE ID>0 ORDER BY ID")).toInt();
+        shop.main.CommitWork();
+        const RentalModules modules{*shop.vypujcka, *shop.zbozi, *shop.zakaznik};
+        for (int r = 0; r <= rounds && (r + 1) * 15 <= free.rowCount(); ++r) {
+            RentalValues v;
+            v.evidCislo = 900000 + r;
+            v.start = QDateTime(QDate(2030, 1, 1), QTime(8, 0));
+            v.end = v.start.addDays(2);
+            v.total = 1500;
+            v.customerId = customer;
+            v.user = 1;
+            for (int k = 0; k < 15; ++k) {
+                RentalSlot s;
+                s.slot = k + 1;
+                s.goodId = int(free.toInt(r * 15 + k, 0));
+                s.cena1 = int(free.toInt(r * 15 + k, 1));
+                s.zaloha = 100;
+                v.goods << s;
+            }
+            Meter m;
+            const SaveResult res = SaveNewRental(modules, v);
+            const Sample took = m.sample();
+            if (res.status != SaveResult::Saved) {
+                std::fprintf(stderr, "bench_rentedit: the save was refused (%d)\n", int(res.status));
+                return 1;
+            }
+            if (r > 0) // the first round warms the statements
+                save.ours.add(took);
+            save.rows = 15;
+            // Undo, outside the measurement.
+            sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI%1 FROM RENT WHERE ID=?)").arg(1), {res.rentId});
+            for (int k = 2; k <= 15; ++k)
+                sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI%1 FROM RENT WHERE ID=?)").arg(k),
+                         {res.rentId});
+            sql.exec(QStringLiteral("DELETE FROM RENT WHERE ID=?"), {res.rentId});
+            for (const RentalSlot &s : v.goods)
+                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {s.goodId});
+            sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC-1 WHERE ID=?"), {customer});
+            shop.main.CommitWork();
+        }
+
+        print(QStringLiteral("bench_rentedit %1  (%2, rounds %3)")
+                  .arg(options->dbFile, QDateTime::currentDateTime().toString(Qt::ISODate))
+                  .arg(rounds));
+        for (const Result &r : results) {
+            print(QStringLiteral("%1  (%2 rows in the choice tables)").arg(r.what).arg(r.rows));
+            print(QStringLiteral("  ours   %1").arg(times(r.ours)));
+            print(QStringLiteral("  floor  %1").arg(times(r.floor)));
+            print(QStringLiteral("  ratio ours/floor  %1  (goal <= 1.30 on wall time: %2)")
+                      .arg(ratios(r.ours, r.floor),
+                           r.ours.wallMs() <= 1.3 * r.floor.wallMs() ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        }
+        print(QStringLiteral("%1").arg(save.what));
+        print(QStringLiteral("  ours   %1  (%2)").arg(times(save.ours),
+                                                     save.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        print(memoryLine());
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(e.message()));
+        return 1;
+    }
+    return 0;
+}
