@@ -26,6 +26,8 @@ private slots:
     void returnedRentalCannotBeReturnedTwice();
     void twoWorkstations_data();
     void twoWorkstations();
+    void goodLockedByAnotherWorkstation_data();
+    void goodLockedByAnotherWorkstation();
 
 private:
     RentalModules modules(TestModules &m) { return {*m.vypujcka, *m.zbozi, *m.zakaznik}; }
@@ -280,6 +282,44 @@ void TestRentalSave::twoWorkstations()
     QCOMPARE(count(sql, QStringLiteral("RENT")), stored);
     QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), stored);
     QCOMPARE(customer(sql, 1).akt, stored);
+}
+
+void TestRentalSave::goodLockedByAnotherWorkstation_data()
+{
+    QTest::addColumn<bool>("otherCommits");
+    QTest::addColumn<int>("status");
+    QTest::newRow("the other lends it") << true << int(SaveResult::Refused);
+    QTest::newRow("the other gives up") << false << int(SaveResult::Saved);
+}
+
+void TestRentalSave::goodLockedByAnotherWorkstation()
+{
+    QFETCH(bool, otherCommits);
+    QFETCH(int, status);
+    // Another workstation is in the middle of lending good 1 when this one saves.
+    TestModules other(m_db->dbPath());
+    QVERIFY(other.connected);
+    other.zbozi->IBSQL1.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1 WHERE ID=1"));
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (otherCommits)
+            other.main.CommitWork();
+        else
+            other.main.RollbackWork();
+    });
+    const SaveResult r = SaveNewRental(modules(*m_m), rental(1, {2, 1}));
+    finish.join();
+    QCOMPARE(int(r.status), status);
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    if (otherCommits) {
+        QCOMPARE(r.events.size(), 1);
+        QCOMPARE(r.events[0].slot, 2);
+        QCOMPARE(good(sql, 2).pujceni, 0);
+        QCOMPARE(count(sql, QStringLiteral("RENT")), 0);
+    } else {
+        QCOMPARE(good(sql, 1).pujceni, 1);
+        QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 2);
+    }
 }
 
 QTEST_MAIN(TestRentalSave)
