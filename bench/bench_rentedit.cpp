@@ -56,6 +56,18 @@ int main(int argc, char **argv)
         // A lent rental with 15 goods to edit.
         const int editId = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM RENT WHERE STAV_PUJC=1 AND ID_ZBOZI15>0 ORDER BY ID"))
                                .toInt();
+        // Its goods' rows, as the editor reads them.
+        QVariantList editSlots;
+        QStringList marks;
+        {
+            const db::RowSet rent = sql.select(QStringLiteral("SELECT * FROM RENT WHERE ID=?"), {editId});
+            for (int k = 1; k <= 15; ++k) {
+                editSlots << rent.toInt(0, rent.indexOf(QStringLiteral("ID_ZBOZI%1").arg(k)));
+                marks << QStringLiteral("?");
+            }
+        }
+        const QString editSlotsSql = QStringLiteral("SELECT ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA FROM RENT_GOOD "
+                                                    "WHERE ID IN (%1)").arg(marks.join(u','));
         std::vector<Result> results;
         Tfrm_vypujcka editor;
         editor.resize(1000, 720);
@@ -68,8 +80,7 @@ int main(int argc, char **argv)
             db::Statement(t, GoodsChoiceSql()).fetchCountOnly();
             if (edit) {
                 db::Statement(t, QStringLiteral("SELECT * FROM RENT WHERE ID=?")).fetchCountOnly({editId});
-                db::Statement(t, QStringLiteral("SELECT * FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI1 FROM RENT WHERE ID=?)"))
-                    .fetchCountOnly({editId});
+                db::Statement(t, editSlotsSql).fetchCountOnly(editSlots);
             } else {
                 db::Statement(t, QStringLiteral("SELECT MAX(EVID_CISLO) FROM RENT")).fetchCountOnly();
             }
@@ -106,17 +117,30 @@ int main(int argc, char **argv)
         }
 
         // The save of 15 goods.
-        Result save;
+        Result save, commitOnly;
         save.what = QStringLiteral("save a new rental of 15 goods (database time; goal <= 50 ms)");
-        const db::RowSet free = sql.select(QStringLiteral("SELECT FIRST 200 ID, CENA1 FROM GOODS WHERE PUJCENI=0 AND "
-                                                          "COALESCE(REZERVACE, 0)=0 ORDER BY ID"));
+        // Every good of the shop is out on rent: the save lends 15 goods of its
+        // own, five of them with a reservation (read and tested against the
+        // period, which lies after it), and removes them at the end.
+        const int firstGood = sql.scalar(QStringLiteral("SELECT MAX(ID) FROM GOODS")).toInt() + 1;
+        const int firstReserve = sql.scalar(QStringLiteral("SELECT MAX(ID) FROM RESERVE")).toInt() + 1;
+        for (int k = 0; k < 15; ++k) {
+            sql.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV, ID_TYP, ID_STAV, CENA1, CENA2, CENA3, ZALOHA, PUJCENI, "
+                                    "POCET_PUJC, VYDELANO, REZERVACE) VALUES (?, ?, 1, 1, ?, 0, 0, 100, 0, 0, 0, ?)"),
+                     {firstGood + k, QStringLiteral("bench %1").arg(k), 100 + k, k < 5 ? 1 : 0});
+            if (k < 5)
+                sql.exec(QStringLiteral("INSERT INTO RESERVE (ID, ID_ZBOZI, OD_CAS, DO_CAS, VLASTNIK) VALUES (?, ?, ?, ?, 'bench')"),
+                         {firstReserve + k, firstGood + k, QDateTime(QDate(2080, 1, 1), QTime(8, 0)),
+                          QDateTime(QDate(2080, 1, 2), QTime(8, 0))});
+        }
+        const int reservedOnes = 5;
         const int customer = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CUSTOMERS WHERE ID>0 ORDER BY ID")).toInt();
         shop.main.CommitWork();
         const RentalModules modules{*shop.vypujcka, *shop.zbozi, *shop.zakaznik};
-        for (int r = 0; r <= rounds && (r + 1) * 15 <= free.rowCount(); ++r) {
+        for (int r = 0; r <= rounds; ++r) {
             RentalValues v;
             v.evidCislo = 900000 + r;
-            v.start = QDateTime(QDate(2030, 1, 1), QTime(8, 0));
+            v.start = QDateTime(QDate(2090, 1, 1), QTime(8, 0));
             v.end = v.start.addDays(2);
             v.total = 1500;
             v.customerId = customer;
@@ -124,8 +148,8 @@ int main(int argc, char **argv)
             for (int k = 0; k < 15; ++k) {
                 RentalSlot s;
                 s.slot = k + 1;
-                s.goodId = int(free.toInt(r * 15 + k, 0));
-                s.cena1 = int(free.toInt(r * 15 + k, 1));
+                s.goodId = firstGood + k;
+                s.cena1 = 100 + k;
                 s.zaloha = 100;
                 v.goods << s;
             }
@@ -133,11 +157,20 @@ int main(int argc, char **argv)
             const SaveResult res = SaveNewRental(modules, v);
             const Sample took = m.sample();
             if (res.status != SaveResult::Saved) {
-                std::fprintf(stderr, "bench_rentedit: the save was refused (%d)\n", int(res.status));
+                std::fprintf(stderr, "bench_rentedit: the save was refused (%d, %s)\n", int(res.status), qPrintable(res.error));
                 return 1;
             }
             if (r > 0) // the first round warms the statements
                 save.ours.add(took);
+            // What a commit of one small change costs on this database (its
+            // pages written through to the disk).
+            {
+                Meter c;
+                sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=?"), {customer});
+                shop.main.CommitWork();
+                if (r > 0)
+                    commitOnly.ours.add(c.sample());
+            }
             save.rows = 15;
             // Undo, outside the measurement.
             sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI%1 FROM RENT WHERE ID=?)").arg(1), {res.rentId});
@@ -150,6 +183,9 @@ int main(int argc, char **argv)
             sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC-1 WHERE ID=?"), {customer});
             shop.main.CommitWork();
         }
+        sql.exec(QStringLiteral("DELETE FROM RESERVE WHERE ID>=?"), {firstReserve});
+        sql.exec(QStringLiteral("DELETE FROM GOODS WHERE ID>=?"), {firstGood});
+        shop.main.CommitWork();
 
         print(QStringLiteral("bench_rentedit %1  (%2, rounds %3)")
                   .arg(options->dbFile, QDateTime::currentDateTime().toString(Qt::ISODate))
@@ -162,9 +198,10 @@ int main(int argc, char **argv)
                       .arg(ratios(r.ours, r.floor),
                            r.ours.wallMs() <= 1.3 * r.floor.wallMs() ? QStringLiteral("met") : QStringLiteral("NOT met")));
         }
-        print(QStringLiteral("%1").arg(save.what));
+        print(QStringLiteral("%1  (%2 of them reserved)").arg(save.what).arg(reservedOnes));
         print(QStringLiteral("  ours   %1  (%2)").arg(times(save.ours),
                                                      save.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
+        print(QStringLiteral("  for comparison, one small update and its commit: %1").arg(times(commitOnly.ours)));
         print(memoryLine());
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(e.message()));

@@ -18,6 +18,15 @@ constexpr UpgradeStep kSteps[] = {
     {"UX_INVOICE_CIS_FAKT",
      "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='UX_INVOICE_CIS_FAKT'",
      "CREATE UNIQUE INDEX UX_INVOICE_CIS_FAKT ON INVOICE (CIS_FAKT)"},
+    // The highest identifiers of the rental tables (new identifiers at every
+    // rental save, the next evidence number) come from an index instead of a
+    // walk over every row.
+    {"IX_RENT_ID_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_ID_DESC'",
+     "CREATE DESCENDING INDEX IX_RENT_ID_DESC ON RENT (ID)"},
+    {"IX_RENT_GOOD_ID_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_GOOD_ID_DESC'",
+     "CREATE DESCENDING INDEX IX_RENT_GOOD_ID_DESC ON RENT_GOOD (ID)"},
+    {"IX_RENT_EVID_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_EVID_DESC'",
+     "CREATE DESCENDING INDEX IX_RENT_EVID_DESC ON RENT (EVID_CISLO)"},
 };
 
 } // namespace
