@@ -68,7 +68,7 @@ public:
 
     CustomerChoiceModel *customers() const { return m_customers; }
     GoodsChoiceModel *goods() const { return m_goods; }
-    const DiscountedPrice &price() const { return m_price; }
+    const RentalPrice &price() const { return m_price; }
 
     // The thirteen typed-in customer edits with their RENT columns, in storage order.
     QList<QPair<QLineEdit *, QString>> typedCustomerFields() const;
@@ -128,7 +128,7 @@ private:
 
     CustomerChoiceModel *m_customers;
     GoodsChoiceModel *m_goods;
-    DiscountedPrice m_price;
+    RentalPrice m_price;
     QList<QString> m_typeNames;
     bool m_settingGood = false;
     bool m_settingCustomer = false;

@@ -12,24 +12,24 @@ double cents(double v)
 }
 } // namespace
 
-void DiscountedPrice::load(double total, int discount)
+void RentalPrice::load(double total, int discount)
 {
     m_discount = std::clamp(discount, 0, 100);
     m_base = m_discount >= 100 ? total : total / (1.0 - m_discount / 100.0);
 }
 
-void DiscountedPrice::setDiscount(int discount)
+void RentalPrice::setDiscount(int discount)
 {
     m_discount = std::clamp(discount, 0, 100);
 }
 
-void DiscountedPrice::setTotal(double total)
+void RentalPrice::setTotal(double total)
 {
     // At 100 % nothing can be derived: the typed figure becomes the price before the discount.
     m_base = m_discount >= 100 ? total : total / (1.0 - m_discount / 100.0);
 }
 
-double DiscountedPrice::total() const
+double RentalPrice::total() const
 {
     if (m_discount >= 100)
         return 0;

@@ -11,7 +11,7 @@
 // before the discount, so the discount is applied once: changing the discount
 // recomputes the total from that price, and a total typed in is taken as the
 // price after the current discount.
-class DiscountedPrice {
+class RentalPrice {
 public:
     // A rental as stored: its total and its discount.
     void load(double total, int discount);

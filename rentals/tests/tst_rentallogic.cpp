@@ -42,7 +42,7 @@ void TestRentalLogic::discount()
 {
     QFETCH(QStringList, steps);
     QFETCH(QList<double>, totals);
-    DiscountedPrice p;
+    RentalPrice p;
     for (int i = 0; i < steps.size(); ++i) {
         const QString s = steps[i];
         if (s.startsWith(u'd'))
@@ -55,7 +55,7 @@ void TestRentalLogic::discount()
 
 void TestRentalLogic::loadedRentalKeepsItsTotal()
 {
-    DiscountedPrice p;
+    RentalPrice p;
     p.load(891, 10);
     QCOMPARE(p.total(), 891.0);
     QCOMPARE(p.discount(), 10);
