@@ -16,7 +16,12 @@ cleanup() {
   local rc=$?
   trap - EXIT INT TERM HUP
   if [ -n "$ctest_pid" ] && kill -0 "$ctest_pid" 2>/dev/null; then
-    kill -TERM "$ctest_pid" 2>/dev/null || true
+    # CTest does not end the tests it runs, and puts each in a process group of
+    # its own: end every process of the session CTest was started in.
+    local p
+    for p in $(ps -o pid= -s "$ctest_pid" 2>/dev/null); do
+      kill -TERM "$p" 2>/dev/null || true
+    done
     wait "$ctest_pid" 2>/dev/null || true
   fi
   bash "$root/scripts/fbserver.sh" stop "$state" || rc=1
@@ -31,9 +36,10 @@ trap 'exit 129' HUP
 bash "$root/scripts/fbserver.sh" start "$state"
 # The tests read $state/fbserver.env themselves (tests/testdb.cpp).
 cd "$build"
-# CTest runs in the background so that a signal reaches this script at once
-# (bash runs a trap only after the foreground command ends).
+# CTest runs in the background, in a session of its own with its tests,
+# so that a signal reaches this script at once (bash runs a trap only after the
+# foreground command ends) and the cleanup can end CTest and its tests together.
 QT_QPA_PLATFORM=offscreen KOLVEX_TEST_FBENV="$state/fbserver.env" \
-  ctest --output-on-failure -j"$(nproc)" "$@" &
+  setsid -w ctest --output-on-failure -j"$(nproc)" "$@" &
 ctest_pid=$!
 wait "$ctest_pid"

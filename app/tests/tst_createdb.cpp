@@ -85,7 +85,10 @@ void TestCreateDb::killedCreationLeavesNothingBlocking()
     auto p = startCreation(home.path(), QStringLiteral("chief-pw"));
     QVERIFY(p->waitForStarted());
     QTest::qWait(killAfterMs);
-    ::kill(pid_t(p->processId()), SIGKILL);
+    // processId() is 0 once the creation has ended: kill(0) would hit this test.
+    const qint64 pid = p->processId();
+    if (p->state() != QProcess::NotRunning && pid > 0)
+        ::kill(pid_t(pid), SIGKILL);
     p->waitForFinished(30000);
 
     // Whatever was left: a complete database or none at all.
