@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -92,6 +93,7 @@ private:
 // positional argument: $1 gbak, $2 database, $3 target, $4 bug.log, $5 the
 // success text, $6 the failure text.
 const char kDetachedBackupScript[] =
+    "umask 077\n"
     "out=$(\"$1\" -b \"$2\" \"$3\" 2>&1)\n"
     "if [ $? -eq 0 ]; then text=\"$5 $3\"; else text=\"$6 $3 gbak: $out\"; fi\n"
     "text=$(printf '%s' \"$text\" | tr '\\r\\n\\t' '   ')\n"
@@ -207,6 +209,9 @@ int RunAndWait(const QString &program, const QStringList &arguments,
     // gbak asks on its input for the next volume of a backup that ends early;
     // an empty input makes it give up instead of waiting for ever.
     p.setStandardInputFile(QProcess::nullDevice());
+    // What gbak writes (backups, restored databases) holds every customer and
+    // the password hashes: readable by the owner only.
+    p.setChildProcessModifier([] { ::umask(077); });
     p.start();
     if (!p.waitForStarted(-1))
         return -1;
@@ -237,6 +242,7 @@ bool BackupJob::start(const QString &gbak, const QStringList &arguments)
     m_process->setProcessEnvironment(GbakEnvironment());
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->setChildProcessModifier([] { ::umask(077); });
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         const QString out = processOutput(m_process->readAll());
         end(status == QProcess::NormalExit && code == 0, out);

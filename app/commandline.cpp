@@ -8,7 +8,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <iostream>
 #include <termios.h>
 #include <unistd.h>
@@ -46,6 +49,16 @@ QString readSecret(const QString &prompt)
     return QString::fromStdString(line);
 }
 
+// Makes a new entry in the folder durable (the file's own data are already).
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 int createDatabase(bool demo)
 {
     QString password = qEnvironmentVariable("KOLVEX_CHIEF_PASSWORD");
@@ -62,6 +75,12 @@ int createDatabase(bool demo)
             return 2;
         }
     }
+    // The administrator is the one account that can make the others: it never
+    // starts without a password (a user may still choose an empty one later).
+    if (password.isEmpty()) {
+        err() << "kolvex07: the password of the user \"chief\" must not be empty; nothing was created.\n";
+        return 2;
+    }
     const QString folder = ProgramPath(QStringLiteral("db/"));
     QDir().mkpath(folder);
     const QString file = folder + QStringLiteral("ZELM07.GDB");
@@ -74,13 +93,27 @@ int createDatabase(bool demo)
     options.chiefPassword = password;
     options.databasePassword = qEnvironmentVariable("KOLVEX_DB_PASSWORD", QStringLiteral("tulipwand"));
     options.demo = demo;
+    // The database is made under a name of its own beside the target and moved
+    // into place only when it is complete (with forced writes on): a creation
+    // killed half-way leaves no broken ZELM07.GDB that blocks the next one.
+    const QString partial = file + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(partial);
     try {
-        CreateShopDatabase(file, options);
+        CreateShopDatabase(partial, options);
     } catch (const db::DbError &e) {
         err() << "kolvex07: the database could not be created: " << e.message() << "\n";
-        QFile::remove(file);
+        QFile::remove(partial);
         return 1;
     }
+    // link() fails when the target appeared meanwhile, so nothing is overwritten.
+    if (::link(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) != 0) {
+        err() << "kolvex07: " << file << " could not be put in place: " << QString::fromLocal8Bit(std::strerror(errno))
+              << "; nothing was created.\n";
+        QFile::remove(partial);
+        return 1;
+    }
+    QFile::remove(partial);
+    syncFolder(folder);
     out() << "Created " << file << (demo ? " with the demo shop.\n" : ".\n");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "app/about.h"
 #include "base/appexception.h"
+#include "base/applog.h"
 #include "app/backup.h"
 #include "base/dialogs.h"
 #include "base/programfolder.h"
@@ -502,7 +503,13 @@ void TZelmanto::ConnectOpenDB()
     dm->pathSetting = [] { return Settings.Db.Cesta; };
     const QString path = Settings.Db.Cesta.isEmpty() ? ProgramPath(QStringLiteral("db/")) : Settings.Db.Cesta;
     if (!dm->ConnectDatabase(Settings.Db.Cesta)) {
-        ShowInfo(fm("STR_DB_NOTCONNECT"));
+        // The engine's own reason (not a database, another on-disk format, no
+        // access, a bad lock folder, …) goes under the program's text and into
+        // bug.log: without it nobody can tell what to mend.
+        const QString reason = dm->lastError();
+        AppendLog(fm("STR_DB_NOTCONNECT") + QLatin1Char(' ') + TDataModule_main::databaseFileName(path)
+                  + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+        ShowInfo(reason.isEmpty() ? fm("STR_DB_NOTCONNECT") : fm("STR_DB_NOTCONNECT") + QStringLiteral("\n\n") + reason);
         DisableDataViews();
         return;
     }

@@ -17,7 +17,8 @@ QString LogLine(const QDateTime &at, const QString &text)
 bool AppendLog(const QString &text)
 {
     QFile f(ProgramPath(QStringLiteral("bug.log")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log names customers' files and backups: made readable by its owner only.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return false;
     // One entry is one line: line breaks inside the text would start false entries.
     QString flat = text;

@@ -1,5 +1,7 @@
 #include "base/settings.h"
 
+#include <sys/stat.h>
+
 #include "base/clock.h"
 #include "base/programfolder.h"
 
@@ -175,6 +177,8 @@ bool IniFile::save()
     QSaveFile file(d->path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // settings.ini holds the database password: readable by its owner only.
+    ::fchmod(file.handle(), 0600);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
         file.cancelWriting();
         return false;

@@ -40,6 +40,12 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             p = ProgramPath(QStringLiteral("db/"));
         ++attemptCounter;
         CloseDatabase();
+        // A local file opened with an unsafe lock folder could be damaged by the
+        // other copies: it is not opened at all.
+        if (p.startsWith(QLatin1Char('/')) && !db::LockFolderProblem().isEmpty()) {
+            m_lastError = QStringLiteral("Firebird lock folder: ") + db::LockFolderProblem();
+            return false;
+        }
         try {
             db::LoginParams login;
             login.password = password;

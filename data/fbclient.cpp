@@ -6,11 +6,15 @@
 #include <malloc.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Firebird;
 
@@ -237,14 +241,49 @@ QByteArray encode(const QString &text)
 }
 } // namespace win1250
 
+QString SharedLockFolder()
+{
+    // Not under $TMPDIR: every process must arrive at the same folder, whatever
+    // its environment.
+    return QStringLiteral("/tmp/kolvex07-firebird-lock-%1").arg(::getuid());
+}
+
+namespace {
+QString g_lockProblem;
+
+// Makes the folder when missing and checks that it is a real folder of this user
+// (a folder someone else made could be emptied under the engine's feet).
+QString checkLockFolder(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to another user").arg(folder);
+    if ((st.st_mode & 0777) != 0700)
+        ::chmod(path.constData(), 0700);
+    return {};
+}
+} // namespace
+
+QString LockFolderProblem()
+{
+    return g_lockProblem;
+}
+
 void prepareEnvironment(const QString &programFolder, const QString &firebirdFolder)
 {
     QString fbDir = firebirdFolder.isEmpty() ? programFolder + QStringLiteral("/firebird") : firebirdFolder;
     if (qEnvironmentVariableIsEmpty("FIREBIRD") && QFileInfo(fbDir + QStringLiteral("/firebird.conf")).exists())
         qputenv("FIREBIRD", QDir::cleanPath(fbDir).toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = QDir::cleanPath(programFolder + QStringLiteral("/firebird-lock"));
-        QDir().mkpath(lock);
+        const QString lock = SharedLockFolder();
+        g_lockProblem = checkLockFolder(lock);
         qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
     }
 }

@@ -41,10 +41,20 @@ QString decode(const char *bytes, int length);
 QByteArray encode(const QString &text);
 }
 
-// Points the client at the program's own Firebird folder and lock folder, before
-// the first client call. Values already in the environment are kept (tests and
-// packaged installs set them themselves).
+// Points the client at the program's own Firebird folder and at the shared lock
+// folder, before the first client call. Values already in the environment are
+// kept (tests and packaged installs set them themselves).
 void prepareEnvironment(const QString &programFolder, const QString &firebirdFolder = {});
+
+// The lock folder of every embedded engine on this computer that opens the
+// shop's database files: every copy of the program, whatever its program folder,
+// and the tools it runs (gbak). Engines that open one file with different lock
+// folders do not see each other and destroy committed rows, so the folder is
+// fixed: /tmp/kolvex07-firebird-lock-<user id>, readable by its owner only.
+QString SharedLockFolder();
+// Why the lock folder in use cannot be used safely (it could not be made, is not
+// a folder, or belongs to another user); empty when it is fine.
+QString LockFolderProblem();
 
 // The database login: the character set and SQL dialect are fixed, user and password vary.
 struct LoginParams {

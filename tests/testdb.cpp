@@ -139,19 +139,43 @@ void ScriptedMessages::clear()
     errors.clear();
 }
 
+// The server's values come from the environment when set there, otherwise from
+// the file that scripts/fbserver.sh writes: $KOLVEX_TEST_FBENV, or fbserver.env
+// in the build folder's fbserver/ state folder.
+static QString TestServerValue(const char *key)
+{
+    if (qEnvironmentVariableIsSet(key))
+        return qEnvironmentVariable(key);
+    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
+    if (file.isEmpty()) {
+        const QString build = qEnvironmentVariable("KOLVEX_BUILD_DIR", QCoreApplication::applicationDirPath());
+        file = build + QStringLiteral("/fbserver/fbserver.env");
+    }
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(4096).trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
+
 QString TestServer::host()
 {
-    return qEnvironmentVariable("KOLVEX_TEST_FBSERVER");
+    return TestServerValue("KOLVEX_TEST_FBSERVER");
 }
 
 QString TestServer::password()
 {
-    return qEnvironmentVariable("KOLVEX_TEST_FBPASSWORD");
+    return TestServerValue("KOLVEX_TEST_FBPASSWORD");
 }
 
 QString TestServer::scratchFolder()
 {
-    return qEnvironmentVariable("KOLVEX_TEST_FBSCRATCH", QStringLiteral("/tmp/kolvex-fbtest"));
+    return TestServerValue("KOLVEX_TEST_FBSCRATCH");
 }
 
 QString RunIsql(const QString &database, const QString &sql, const QString &password, int *exitCode)

@@ -72,10 +72,11 @@ private:
     MessagePresenter *m_previous;
 };
 
-// The Firebird server that the test script starts on 127.0.0.1 (tests of several
-// copies in step). Empty host when none runs; a test that needs it fails.
+// The Firebird server that scripts/fbserver.sh starts on a loopback port of its
+// own (tests of several copies in step), found through the env file the script
+// writes. Empty host when none runs; a test that needs it fails.
 struct TestServer {
-    static QString host();        // e.g. "127.0.0.1/3050"
+    static QString host();        // e.g. "127.0.0.1/23471"
     static QString password();    // SYSDBA's password on that server
     // A folder the server may create databases in.
     static QString scratchFolder();

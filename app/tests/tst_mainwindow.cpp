@@ -45,6 +45,8 @@ private slots:
     void normalStartShowsTheMainWindowConnected();
     void trayStartShowsNoWindow();
     void missingDatabaseDisablesDataCommandsAndReloadTriesOnce();
+    void unopenableDatabaseShowsAndLogsTheEngineMessage_data();
+    void unopenableDatabaseShowsAndLogsTheEngineMessage();
     void commitOfAnotherCopyReloadsTheViews();
     void caption();
     void trayStateMachine();
@@ -158,7 +160,8 @@ void TestMainWindow::missingDatabaseDisablesDataCommandsAndReloadTriesOnce()
     QVERIFY(p.FinishStart(0));
     QCOMPARE(p.dataModuleMain->attemptCounter, 9);
     QVERIFY(!Settings.Db.Connected);
-    QCOMPARE(m_msgs->infos, QStringList{fm("STR_DB_NOTCONNECT")});
+    QCOMPARE(m_msgs->infos.size(), 1);
+    QVERIFY(m_msgs->infos.first().startsWith(fm("STR_DB_NOTCONNECT")));
     QCOMPARE(p.main->StatusPanel[0]->text(), fm("STR_NO_CONNECT_DB"));
     for (QAction *a : {p.main->btnNovyZakaznik, p.main->btnNovaZakazka, p.main->btnNoveZbozi, p.main->btnZaloha,
                        p.main->btnKnihaFaktur, p.main->mnuDataBackup, p.main->mnuToolsOur, p.main->mnuWindowsViewEvents})
@@ -173,6 +176,56 @@ void TestMainWindow::missingDatabaseDisablesDataCommandsAndReloadTriesOnce()
     QVERIFY(Settings.Db.Connected);
     QVERIFY(p.main->btnNovyZakaznik->isEnabled());
     QCOMPARE(p.main->StatusPanel[0]->text(), fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + elsewhere);
+}
+
+void TestMainWindow::unopenableDatabaseShowsAndLogsTheEngineMessage_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("engineSays"); // a part of the engine's own message
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("ZELM07.GDB");
+    QTest::newRow("text file") << QByteArray("[Database]\nCesta=/srv/shop/\n").repeated(200) << QStringLiteral("ZELM07.GDB");
+    QByteArray noise(64 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) & 0xff);
+    QTest::newRow("random bytes") << noise << QStringLiteral("ZELM07.GDB");
+    QTest::newRow("missing file") << QByteArray("-") << QStringLiteral("ZELM07.GDB");
+}
+
+void TestMainWindow::unopenableDatabaseShowsAndLogsTheEngineMessage()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, engineSays);
+    const QString elsewhere = m_db->folder() + QStringLiteral("/broken/");
+    QDir().mkpath(elsewhere);
+    if (content != "-") {
+        QFile f(elsewhere + QStringLiteral("ZELM07.GDB"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    {
+        IniFile ini(SettingsFilePath());
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Typ"), QStringLiteral("LocalOther"));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Cesta"), elsewhere);
+        QVERIFY(ini.save());
+    }
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.dataModuleMain->retryPauseMs = 1;
+    p.ConnectAndPlace();
+    QVERIFY(!Settings.Db.Connected);
+    QCOMPARE(m_msgs->infos.size(), 1);
+    const QString shown = m_msgs->infos.first();
+    const QString engine = p.dataModuleMain->lastError();
+    QVERIFY(!engine.isEmpty());
+    QVERIFY2(engine.contains(engineSays), qPrintable(engine));
+    // The program's text first, then the engine's.
+    QVERIFY(shown.startsWith(fm("STR_DB_NOTCONNECT")));
+    QVERIFY2(shown.endsWith(engine), qPrintable(shown));
+    QFile log(ProgramPath(QStringLiteral("bug.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(engine.section(QLatin1Char('\n'), 0, 0).trimmed()), qPrintable(logged));
+    QVERIFY(logged.contains(elsewhere + QStringLiteral("ZELM07.GDB")));
 }
 
 void TestMainWindow::commitOfAnotherCopyReloadsTheViews()

@@ -22,12 +22,9 @@ private:
 
 void TestEventsServer::initTestCase()
 {
-    QVERIFY2(!TestServer::host().isEmpty(), "no test server: run the tests through scripts/test.sh");
+    QVERIFY2(!TestServer::host().isEmpty(), "no test server: run scripts/fbserver.sh start build/fbserver (scripts/test.sh does)");
     m_folder = TestServer::scratchFolder() + QStringLiteral("/events-%1").arg(QCoreApplication::applicationPid());
     QDir().mkpath(m_folder);
-    QFile::setPermissions(m_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther
-                                        | QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup);
     m_path = TestServer::host() + QLatin1Char(':') + m_folder + QLatin1Char('/');
     CreateOptions o;
     o.chiefPassword = QStringLiteral("chief");
@@ -41,7 +38,10 @@ void TestEventsServer::initTestCase()
 
 void TestEventsServer::cleanupTestCase()
 {
-    QDir(m_folder).removeRecursively();
+    // Without a server the folder was never set: QDir("") is the working
+    // directory, which must not be removed.
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
 }
 
 void TestEventsServer::commitOfOneCopyReachesTheOther()
