@@ -1,6 +1,6 @@
-#include "app/textinput.h"
+#include "lists/textinput.h"
 
-#include "app/language.h"
+#include "base/language.h"
 #include "data/fbclient.h"
 
 #include <QAbstractSpinBox>

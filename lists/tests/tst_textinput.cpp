@@ -1,7 +1,7 @@
 // Text typed or pasted into the program's fields, and stored: composed form,
 // characters the database cannot hold refused where they are entered.
-#include "app/language.h"
-#include "app/textinput.h"
+#include "base/language.h"
+#include "lists/textinput.h"
 #include "data/query.h"
 #include "tests/testdb.h"
 
