@@ -1,12 +1,17 @@
 #include "app/instancesocket.h"
 
 #include "base/appexception.h"
+#include "base/programfolder.h"
 #include "app/zelmanto.h"
 
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 
 InstanceSocket::InstanceSocket(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
 {
@@ -25,12 +30,37 @@ InstanceSocket::InstanceSocket(QObject *parent) : QObject(parent), m_server(new 
     });
 }
 
-QString InstanceSocket::socketPath()
+QString InstanceSocketFolderHash(const QString &folder)
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/TZelmanto");
+    // 64-bit FNV-1a of the folder's canonical path (no trailing "/"); `updater`
+    // computes the same for the folder whose executable it replaces.
+    QString path = QFileInfo(folder).canonicalFilePath();
+    if (path.isEmpty())
+        path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    quint64 hash = 14695981039346656037ULL;
+    for (const char byte : path.toUtf8()) {
+        hash ^= quint64(static_cast<unsigned char>(byte));
+        hash *= 1099511628211ULL;
+    }
+    return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
+}
+
+QString InstanceSocket::socketPath(const QString &programFolder)
+{
+    // The user's runtime folder as Qt finds it: $XDG_RUNTIME_DIR, else
+    // /tmp/runtime-<user name>.
+    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (dir.isEmpty()) {
+        const passwd *pw = getpwuid(geteuid());
+        const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
+        dir = QStringLiteral("/tmp/runtime-") + user;
+        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QString folder = programFolder.isEmpty() ? ProgramFolder() : programFolder;
+    return dir + QStringLiteral("/TZelmanto-") + InstanceSocketFolderHash(folder);
 }
 
 bool InstanceSocket::listen()
@@ -59,7 +89,7 @@ void InstanceSocket::handle(const QByteArray &request)
     if (request == "quit") {
         TerminateApplication(0);
     } else if (request == "show") {
-        if (Zelmanto && !Zelmanto->isVisible())
+        if (Zelmanto && (!Zelmanto->isVisible() || Zelmanto->isMinimized()))
             Zelmanto->N11Click();
     }
 }

@@ -1,5 +1,6 @@
-// The running program listens on a local socket named "TZelmanto" in the user's
-// runtime folder. `updater` asks it to quit there before it swaps the executable,
+// The running program listens on a local socket "TZelmanto-<hash>" in the user's
+// runtime folder, where <hash> is the 64-bit FNV-1a hash (16 hex digits) of the
+// program folder's canonical path: copies in different folders each have their own. `updater` asks it to quit there before it swaps the executable,
 // and `kolvex07 --show` brings a program sitting in the tray back (for desktops
 // without a notification area).
 #pragma once
@@ -8,12 +9,16 @@
 
 class QLocalServer;
 
+// 16 lower-case hex digits naming a program folder's socket.
+QString InstanceSocketFolderHash(const QString &folder);
+
 class InstanceSocket : public QObject {
     Q_OBJECT
 public:
     explicit InstanceSocket(QObject *parent = nullptr);
     bool listen();
-    static QString socketPath();
+    // The socket of the program in programFolder (this program's folder when empty).
+    static QString socketPath(const QString &programFolder = QString());
     // Sends a request ("quit" or "show") to a running program; true when one answered.
     static bool send(const QByteArray &request);
 

@@ -1,9 +1,12 @@
 #include "app/program.h"
 
 #include "base/appexception.h"
+#include "base/dialogs.h"
 #include "app/instancesocket.h"
 #include "base/settings.h"
 #include "app/splash.h"
+#include "base/windowplace.h"
+#include "lists/textinput.h"
 #include "app/zelmanto.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
@@ -45,6 +48,7 @@ Program::~Program()
     if (g_program == this) {
         g_program = nullptr;
         SetFormsReady(true);
+        BeforeMessageHook() = nullptr;
     }
 }
 
@@ -62,6 +66,7 @@ void Program::CreateWindowsAndModules()
 {
     formsReady = false;
     SetFormsReady(false);
+    InstallTextInputChecks();
     main = new TZelmanto(trayStart);
     created(QStringLiteral("TZelmanto"));
     // Tpanel_zakazky: the rentals filter panel.
@@ -119,10 +124,17 @@ void Program::CreateWindowsAndModules()
         if (Settings.Db.Connected && Zelmanto)
             Zelmanto->RefreshAll();
     });
+    // A commit that changed nothing and every rollback post no event: the
+    // lists reload all the same.
+    QObject::connect(dataModuleMain.get(), &TDataModule_main::reloadNeeded, main, [m = main] { m->ReloadSoon(); });
 }
 
 void Program::ConnectAndPlace()
 {
+    main->connectProgress = [this](const QString &text) {
+        if (splash)
+            splash->setMessage(text);
+    };
     Settings.Db.Connected = false;
     dataModuleMain->attemptCounter = 0;
     main->ConnectOpenDB();
@@ -135,6 +147,13 @@ void Program::ShowSplash()
     splash = std::make_unique<Tfrm_screen>();
     splash->show();
     splash->setMessage(QStringLiteral("starting application..."));
+    // The splash stays on top: it goes before any message, which would hide behind it.
+    BeforeMessageHook() = [this] {
+        if (splash) {
+            splash->hide();
+            splash.reset();
+        }
+    };
     QCoreApplication::processEvents();
     m_splashTick.start();
 }
@@ -142,7 +161,7 @@ void Program::ShowSplash()
 bool Program::FinishStart(int splashMs)
 {
     if (!trayStart) {
-        while (m_splashTick.isValid() && m_splashTick.elapsed() < splashMs) {
+        while (splash && m_splashTick.isValid() && m_splashTick.elapsed() < splashMs) {
             QCoreApplication::processEvents();
             if (TerminateRequested())
                 return false;
@@ -155,13 +174,16 @@ bool Program::FinishStart(int splashMs)
         main->show();
     } else {
         if (main->eventsPanel) {
-            main->eventsPanel->move(Settings.PanelEventsLeft, Settings.PanelEventsTop);
+            PlaceWindow(main->eventsPanel, QPoint(Settings.PanelEventsLeft, Settings.PanelEventsTop));
             if (Settings.PanelEvents && Settings.Db.Connected)
                 main->eventsPanel->show();
         }
         if (Settings.Db.Connected)
             main->RefreshAll();
         Settings.TrayState = QStringLiteral("hide");
+        // No notification area to wait in: the task bar holds the program.
+        if (!TZelmanto::TrayAvailable()())
+            main->showMinimized();
     }
     if (main->enableInspectionTimer)
         main->enableInspectionTimer();

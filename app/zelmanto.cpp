@@ -9,6 +9,8 @@
 #include "base/programicon.h"
 #include "base/settings.h"
 #include "base/shared.h"
+#include "base/windowplace.h"
+#include "lists/textinput.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
@@ -33,6 +35,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QScopeGuard>
 #include <algorithm>
 
 TZelmanto *Zelmanto = nullptr;
@@ -43,6 +46,19 @@ QString fm(const char *key)
 {
     return Tr(QStringLiteral("frmMain"), QLatin1String(key));
 }
+
+// A status bar panel draws its sunken box only while it has something to say.
+class StatusLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (!text().isEmpty())
+            QLabel::paintEvent(event);
+    }
+};
 
 } // namespace
 
@@ -183,7 +199,9 @@ void TZelmanto::createActions()
     connect(btnZaloha, &QAction::triggered, this, &TZelmanto::backupOnDemand);
     connect(mnuDataRestore, &QAction::triggered, this, &TZelmanto::restoreFromBackup);
     auto settingsDialog = [this] {
-        if (PassLoginGuard() && showSettingsDialog)
+        // Without a database there are no users to log in and nothing to guard,
+        // and the settings dialog is the way to a database that moved.
+        if ((!Settings.Db.Connected || PassLoginGuard()) && showSettingsDialog)
             showSettingsDialog();
     };
     connect(mnuToolsSettings, &QAction::triggered, this, settingsDialog);
@@ -255,7 +273,7 @@ void TZelmanto::createActions()
 
     // Items usable only with the database open.
     for (QObject *o : std::initializer_list<QObject *>{btnNovaZakazka, btnNovyZakaznik, btnNoveZbozi, btnZaloha,
-                                                       btnKnihaFaktur, mnuDataReload, mnuDataBackup, mnuWindowsRents,
+                                                       btnKnihaFaktur, mnuDataBackup, mnuWindowsRents,
                                                        mnuWindowsViewGoods, mnuWindowsViewCustomers,
                                                        mnuWindowsViewEvents, mnuToolsOur})
         m_dataBound.push_back(o);
@@ -384,7 +402,7 @@ void TZelmanto::createStatusBar()
     const int widths[3] = {410, 150, 100};
     const Qt::Alignment align[3] = {Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter};
     for (int i = 0; i < 3; ++i) {
-        StatusPanel[i] = new QLabel(sb);
+        StatusPanel[i] = new StatusLabel(sb);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         if (i == 0)
             StatusPanel[i]->setMinimumWidth(widths[i]);
@@ -429,13 +447,13 @@ void TZelmanto::registerLayoutWriters()
     m_layoutWriters << RegisterLayoutWriter(LayoutStep::MainForm, [this](IniFile &ini) {
         const WindowShow show = isMinimized() ? WindowShow::Minimized
                                 : isMaximized() ? WindowShow::Maximized : WindowShow::Normal;
-        WriteWindowLayout(ini, QStringLiteral("MainForm"), show, QRect(pos(), size()));
+        WriteWindowLayout(ini, QStringLiteral("MainForm"), show, QRect(StoredWindowPoint(this), size()));
     });
     m_layoutWriters << RegisterLayoutWriter(LayoutStep::ToolBar, [this](IniFile &ini) {
         ini.writeBool(QStringLiteral("ToolBar1"), QStringLiteral("Visible"), ToolBarUp1->isVisibleTo(this));
     });
     m_layoutWriters << RegisterLayoutWriter(LayoutStep::PanelEvents, [this](IniFile &ini) {
-        const QPoint at = eventsPanel ? eventsPanel->pos() : QPoint(Settings.PanelEventsLeft, Settings.PanelEventsTop);
+        const QPoint at = eventsPanel ? StoredWindowPoint(eventsPanel) : QPoint(Settings.PanelEventsLeft, Settings.PanelEventsTop);
         WritePanelLayout(ini, QStringLiteral("panelEvents"), mnuWindowsViewEvents->isChecked(), at.x(), at.y());
     });
 }
@@ -443,8 +461,7 @@ void TZelmanto::registerLayoutWriters()
 void TZelmanto::placeFromSettings()
 {
     const TWindowPlacement &p = Settings.MainForm;
-    resize(p.Width, p.Height);
-    move(p.Left, p.Top);
+    PlaceWindow(this, QRect(p.Left, p.Top, p.Width, p.Height));
     if (p.maximized())
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -468,6 +485,7 @@ void TZelmanto::Jazyk()
     StatusPanel[0]->setText(Settings.Db.Connected ? fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + m_connectedPath
                                                   : fm("STR_NO_CONNECT_DB"));
     DuplicateIdMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_DUPLICATE_ID"), DuplicateIdMessage());
+    RecordDeletedMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_RECORD_DELETED"), RecordDeletedMessage());
     UpdateMainCaption();
 }
 
@@ -494,13 +512,28 @@ void TZelmanto::ConnectOpenDB()
         return;
     }
     TDataModule_main *dm = DataModule_main;
-    if (!dm)
+    // The pauses between attempts run the event loop: a second request while
+    // one is under way joins it.
+    if (!dm || m_connecting)
         return;
+    m_connecting = true;
+    const auto done = qScopeGuard([this] { m_connecting = false; });
     dm->IBEvents1.unregisterEvents();
     StatusPanel[0]->setText(fm("STR_CONNECTING_DB"));
     StatusPanel[0]->repaint();
     dm->password = Settings.Db.Heslo;
     dm->pathSetting = [] { return Settings.Db.Cesta; };
+    dm->onRetry = [this](int attempt) {
+        // The next attempt's number, of the nine the program makes.
+        QString text = fm("STR_CONNECT_ATTEMPT");
+        if (text.isEmpty())
+            text = QStringLiteral("%1 (%2/%3)").arg(fm("STR_CONNECTING_DB")).arg(attempt + 1).arg(TDataModule_main::kMaxAttempts);
+        else
+            text = text.arg(attempt + 1).arg(TDataModule_main::kMaxAttempts);
+        StatusPanel[0]->setText(text);
+        if (connectProgress)
+            connectProgress(text);
+    };
     const QString path = Settings.Db.Cesta.isEmpty() ? ProgramPath(QStringLiteral("db/")) : Settings.Db.Cesta;
     if (!dm->ConnectDatabase(Settings.Db.Cesta)) {
         // The engine's own reason (not a database, another on-disk format, no
@@ -509,8 +542,8 @@ void TZelmanto::ConnectOpenDB()
         const QString reason = dm->lastError();
         AppendLog(fm("STR_DB_NOTCONNECT") + QLatin1Char(' ') + TDataModule_main::databaseFileName(path)
                   + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
-        ShowInfo(reason.isEmpty() ? fm("STR_DB_NOTCONNECT") : fm("STR_DB_NOTCONNECT") + QStringLiteral("\n\n") + reason);
         DisableDataViews();
+        ShowInfo(reason.isEmpty() ? fm("STR_DB_NOTCONNECT") : fm("STR_DB_NOTCONNECT") + QStringLiteral("\n\n") + reason);
         return;
     }
     m_connectedPath = path;
@@ -545,6 +578,9 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
     TDataModule_main *dm = DataModule_main;
     if (!dm)
         return false;
+    // The commit below closes the queries again: that is this reload, not a new one.
+    m_refreshing = true;
+    const auto done = qScopeGuard([this] { m_refreshing = false; });
     try {
         if (!dm->IBDatabase1.isOpen())
             throw db::DbError(QStringLiteral("The database is not open."));
@@ -581,6 +617,18 @@ void TZelmanto::ShowLoginState(bool loggedIn)
     Prihlas->setEnabled(!loggedIn);
     Odhlas->setEnabled(loggedIn);
     UpdateMainCaption();
+}
+
+void TZelmanto::ReloadSoon()
+{
+    if (m_refreshing || m_reloadPending)
+        return;
+    m_reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_reloadPending = false;
+        if (Settings.Db.Connected)
+            RefreshAll();
+    });
 }
 
 void TZelmanto::UpdateMainCaption()
@@ -630,6 +678,14 @@ void TZelmanto::resizeEvent(QResizeEvent *event)
 
 bool TZelmanto::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(watched)) {
+        if (std::find(m_childWindows.begin(), m_childWindows.end(), sub) != m_childWindows.end()) {
+            if (event->type() == QEvent::Show && sub->widget() && sub->widget()->isHidden())
+                sub->widget()->show(); // closing the child window closed the list in it too
+            if (event->type() == QEvent::Show || event->type() == QEvent::Hide)
+                QTimer::singleShot(0, this, [this] { updateChildMenus(); });
+        }
+    }
     if (watched == mdiArea->viewport() && event->type() == QEvent::Resize)
         layoutBackground();
     return QMainWindow::eventFilter(watched, event);
@@ -656,6 +712,8 @@ void TZelmanto::showEvent(QShowEvent *event)
     UpdateMainCaption();
     if (m_firstShow)
         restoreToolbarAndPanels();
+    if (isMinimized())
+        hidePanelsWithMain(); // started minimised ("-m" without a notification area)
 }
 
 void TZelmanto::restoreToolbarAndPanels()
@@ -677,7 +735,7 @@ void TZelmanto::restoreToolbarAndPanels()
         } else {
             p.menuItem->setChecked(false);
         }
-        p.panel->move(p.position());
+        PlaceWindow(p.panel, p.position());
     }
     m_firstShow = false;
 }
@@ -713,9 +771,63 @@ void TZelmanto::closeAndReopenEventsPanel(bool focus)
     }
 }
 
+std::function<bool()> &TZelmanto::TrayAvailable()
+{
+    static std::function<bool()> available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    return available;
+}
+
+void TZelmanto::hidePanelsWithMain()
+{
+    // The filter panels float above the main window: they go with it.
+    for (const PanelEntry &p : m_panels)
+        if (p.panel->isVisible()) {
+            m_panelsHiddenWithMain.push_back(p.panel);
+            p.panel->hide();
+        }
+}
+
+void TZelmanto::showPanelsWithMain()
+{
+    for (QWidget *w : m_panelsHiddenWithMain)
+        w->show();
+    m_panelsHiddenWithMain.clear();
+}
+
 void TZelmanto::hideToTray()
 {
-    hide();
+    hidePanelsWithMain();
+    // Without a notification area a hidden window could not be brought back:
+    // the task bar keeps it instead.
+    if (TrayAvailable()())
+        hide();
+    else
+        showMinimized();
+}
+
+void TZelmanto::showFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    showPanelsWithMain();
+}
+
+void TZelmanto::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Brought back from the task bar by the window manager: as from the tray.
+    if (!isMinimized() && isVisible() && inTray()) {
+        Settings.TrayState = QStringLiteral("no");
+        if (!Settings.PanelEventsVisible && eventsPanel)
+            eventsPanel->close();
+        N11->setText(fm("popHideSW"));
+        Zobrazovatpaneludlost1->setVisible(false);
+        Settings.TrayState = QStringLiteral("show");
+        showPanelsWithMain();
+    }
 }
 
 void TZelmanto::btnMinimalizedClick()
@@ -733,7 +845,7 @@ void TZelmanto::btnMinimalizedClick()
 
 void TZelmanto::N11Click()
 {
-    if (isVisible()) {
+    if (isVisible() && !isMinimized()) {
         Zobrazovatpaneludlost1->setVisible(true);
         hideToTray();
         N11->setText(fm("popOpenSW"));
@@ -744,9 +856,7 @@ void TZelmanto::N11Click()
         Settings.TrayState = QStringLiteral("hide");
     } else {
         Settings.TrayState = QStringLiteral("no");
-        showNormal();
-        raise();
-        activateWindow();
+        showFromTray();
         if (!Settings.PanelEventsVisible && eventsPanel)
             eventsPanel->close();
         N11->setText(fm("popHideSW"));
@@ -869,7 +979,11 @@ void TZelmanto::RegisterChildMenu(QWidget *child, QMenu *menu)
 QMdiSubWindow *TZelmanto::AddChildWindow(QWidget *child)
 {
     QMdiSubWindow *sub = mdiArea->addSubWindow(child);
+    // A list window lives as long as the program: its close box only hides it,
+    // and it comes back whole (its contents and its menu) from "Okna".
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->installEventFilter(this);
+    m_childWindows.push_back(sub);
     return sub;
 }
 

@@ -54,6 +54,9 @@ public:
     void ShowLoginState(bool loggedIn) override;
     QWidget *hostWidget() override { return this; }
     QAction *command(const QString &objectName) const override;
+    // A commit or rollback that no EVENT_DB follows: reload once control is back
+    // in the event loop (several in a row reload once).
+    void ReloadSoon();
     void Jazyk() override;
 
     // Going to the tray and back.
@@ -61,6 +64,9 @@ public:
     void N11Click();
     void ZobrazovatpaneludlostClick(bool checked);
     bool inTray() const override;
+    // Whether the desktop has a notification area (tests set their answer).
+    // Without one the program minimises to the task bar instead.
+    static std::function<bool()> &TrayAvailable();
 
     // What the other parts of the program plug in (see MainHost).
     void RegisterDataBound(QObject *item) override;
@@ -73,11 +79,15 @@ public:
     QString helpAddress(const QString &key) const;
 
     bool firstShow() const { return m_firstShow; }
+    // Shows how the connecting goes ("attempt 2 of 9"); the start points it at the splash.
+    std::function<void(const QString &)> connectProgress;
+    bool connecting() const { return m_connecting; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -98,10 +108,17 @@ private:
     QAction *action(const char *name, const QString &caption, const QKeySequence &shortcut = {});
     void showAbout();
     void hideToTray();
+    void showFromTray();
+    void hidePanelsWithMain();
+    void showPanelsWithMain();
+    std::vector<QWidget *> m_panelsHiddenWithMain;
     void closeAndReopenEventsPanel(bool focus);
     void registerLayoutWriters();
     QList<int> m_layoutWriters;
     QString m_connectedPath;
+    bool m_refreshing = false;
+    bool m_connecting = false;
+    bool m_reloadPending = false;
 
     bool m_trayStart;
     bool m_firstShow = true;
@@ -111,6 +128,7 @@ private:
     std::vector<PanelEntry> m_panels;
     std::vector<std::pair<QWidget *, QMenu *>> m_childMenus;
     QList<QAction *> m_windowListActions;
+    std::vector<QMdiSubWindow *> m_childWindows;
     QAction *m_childMenuAnchor = nullptr;
 };
 

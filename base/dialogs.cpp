@@ -47,18 +47,35 @@ MessagePresenter *SetMessagePresenter(MessagePresenter *presenter)
     return old;
 }
 
+std::function<void()> &BeforeMessageHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+namespace {
+void beforeMessage()
+{
+    if (BeforeMessageHook())
+        BeforeMessageHook()();
+}
+} // namespace
+
 void ShowInfo(const QString &text)
 {
+    beforeMessage();
     Messages().info(text, QString());
 }
 
 void ShowInfo(const QString &text, const QString &title)
 {
+    beforeMessage();
     Messages().info(text, title);
 }
 
 bool AskYesNo(const QString &text, const QString &title)
 {
+    beforeMessage();
     return Messages().question(text, title);
 }
 
@@ -70,10 +87,12 @@ void AskAndDo(const QString &text, const QString &title, const std::function<voi
 
 void ShowError(const QString &text, const QString &title)
 {
+    beforeMessage();
     Messages().error(text, title);
 }
 
 int ShowModal(QDialog *dialog)
 {
+    beforeMessage();
     return Messages().showModal(dialog);
 }

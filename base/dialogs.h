@@ -27,6 +27,10 @@ MessagePresenter &Messages();
 // Installs a presenter (nullptr brings the default back). Returns the previous one.
 MessagePresenter *SetMessagePresenter(MessagePresenter *presenter);
 
+// Runs before any message box or modal window appears (the program start takes
+// its splash away there, so no message hides behind it).
+std::function<void()> &BeforeMessageHook();
+
 // Shortcuts used everywhere.
 void ShowInfo(const QString &text);
 void ShowInfo(const QString &text, const QString &title);

@@ -9,10 +9,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QStringDecoder>
 #include <QTabWidget>
+#include <QTranslator>
 #include <QWidget>
 
 #include <algorithm>
@@ -334,6 +337,47 @@ QString CurrentLanguageFileName()
     return current().fileName;
 }
 
+QString QtLocaleOfLanguage(const LanguageFile &file)
+{
+    QString locale = file.value(QStringLiteral("Language"), QStringLiteral("Locale")).trimmed();
+    if (!locale.isEmpty())
+        return locale;
+    // Older language files name only their language's id.
+    static const QHash<QString, QString> byId{
+        {QStringLiteral("CZ"), QStringLiteral("cs")}, {QStringLiteral("EN"), QStringLiteral("en")},
+        {QStringLiteral("SK"), QStringLiteral("sk")}, {QStringLiteral("DE"), QStringLiteral("de")},
+        {QStringLiteral("PL"), QStringLiteral("pl")}, {QStringLiteral("HU"), QStringLiteral("hu")}};
+    return byId.value(file.value(QStringLiteral("Language"), QStringLiteral("LangId")).trimmed().toUpper());
+}
+
+namespace {
+// Qt's own texts (Yes/No, the file and colour dialogs, context menus) in the
+// chosen language, from the system's Qt translations.
+void loadQtTranslations(const QString &locale)
+{
+    static QTranslator *qtTexts = nullptr;
+    static QString loadedLocale;
+    if (!QCoreApplication::instance() || locale == loadedLocale)
+        return;
+    loadedLocale = locale;
+    if (qtTexts) {
+        QCoreApplication::removeTranslator(qtTexts);
+        delete qtTexts;
+        qtTexts = nullptr;
+    }
+    if (locale.isEmpty())
+        return;
+    auto *t = new QTranslator;
+    if (t->load(QStringLiteral("qt_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        || t->load(QStringLiteral("qtbase_") + locale, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(t);
+        qtTexts = t;
+    } else {
+        delete t;
+    }
+}
+} // namespace
+
 void SetCurrentLanguage(const QString &fileName)
 {
     CurrentLanguageState &state = current();
@@ -342,6 +386,7 @@ void SetCurrentLanguage(const QString &fileName)
     if (!fileName.isEmpty())
         state.file.load(LanguageFilePath(fileName));
     state.loaded = true;
+    loadQtTranslations(QtLocaleOfLanguage(state.file));
 }
 
 QString Tr(const QString &section, const QString &key, const QString &def)

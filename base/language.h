@@ -125,6 +125,9 @@ void LoadLangStr(const LanguageFile &lang);
 // of exactly that name exists, a file whose name differs only in letter case is
 // taken (the program treats file names as Windows does).
 QString LanguageFilePath(const QString &fileName);
+// The locale of Qt's own translations for a language file ("cs"): its
+// [Language] Locale, else derived from LangId; empty when unknown.
+QString QtLocaleOfLanguage(const LanguageFile &file);
 bool LanguageFileExists(const QString &fileName);
 
 // The language every window reads at its language step. Until

@@ -39,8 +39,8 @@ const CustomerColumnDef *customerColumn(const QString &field)
 QString whereClause(const CustomerFilter &f, QVariantList &params)
 {
     QString where = QStringLiteral(" WHERE A.ID>0");
-    for (int k = 0; k < CustomerTypeBoxes; ++k)
-        if (!f.typ[size_t(k)])
+    for (size_t k = 0; k < f.typ.size(); ++k)
+        if (!f.typ[k])
             where += QStringLiteral(" AND A.ID_TYP<>%1").arg(k + 1);
     if (f.aktVypujceno)
         where += QStringLiteral(" AND A.AKT_PUJC>0");

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariantList>
 #include <array>
+#include <vector>
 
 class SqlExecutor;
 
@@ -20,7 +21,7 @@ inline constexpr int CustomerTypeBoxes = 6;
 // What the filter panel asks of the customers list.
 struct CustomerFilter {
     // Box k (0-based) stands for the customer type with ID k + 1; unticked excludes it.
-    std::array<bool, CustomerTypeBoxes> typ{true, true, true, true, true, true};
+    std::vector<bool> typ = std::vector<bool>(CustomerTypeBoxes, true);
     bool aktVypujceno = true; // only customers with a rental out now
     QString search;           // part of the name or company, any letter case
 };

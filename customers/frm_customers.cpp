@@ -273,6 +273,7 @@ void Tfrm_customers::Jazyk()
     checkFiltrGraf->setText(fc("GrafNoFiltr"));
     gridCustomers->applyTitles(QStringLiteral("CustomersColumn"), Settings.Currency);
     showCount();
+    DataSource1DataChange();
     showCharts();
 }
 
@@ -348,9 +349,10 @@ void Tfrm_customers::DataSource1DataChange()
     Query *q = DataModule_zakaznik ? DataModule_zakaznik->IBCustomers : nullptr;
     const int count = q && q->isOpen() ? q->recordCount() : 0;
     const int current = count > 0 ? q->currentRow() + 1 : 0;
-    QString format = LangStr().STR_RECORD_NUM_OF;
+    // From the language in use now (the shared texts may not have been reloaded yet).
+    QString format = Tr(QStringLiteral("frmMain"), QStringLiteral("STR_RECORD_NUM_OF"));
     if (format.isEmpty())
-        format = Tr(QStringLiteral("frmMain"), QStringLiteral("STR_RECORD_NUM_OF"));
+        format = LangStr().STR_RECORD_NUM_OF;
     StatusPanel1->setText(FormatText(format, {QString::number(current), QString::number(count)}));
 }
 
@@ -458,7 +460,8 @@ void Tfrm_customers::mnuCustomersEmailClick()
         ShowInfo(FormatText(fc("STR_EMAIL_REFUSED"), {email}));
         return;
     }
-    UrlOpener()(url);
+    if (!UrlOpener()(url))
+        ShowInfo(FormatText(fc("STR_NO_HANDLER"), {url.toString()}));
 }
 
 void Tfrm_customers::mnuCustomersWebClick()
@@ -475,7 +478,8 @@ void Tfrm_customers::mnuCustomersWebClick()
         ShowInfo(FormatText(fc("STR_WEB_REFUSED"), {web}));
         return;
     }
-    UrlOpener()(url);
+    if (!UrlOpener()(url))
+        ShowInfo(FormatText(fc("STR_NO_HANDLER"), {url.toString()}));
 }
 
 void Tfrm_customers::Export1Click()

@@ -38,16 +38,27 @@ QString fc(const char *key)
 }
 
 constexpr int kNotesLength = 2048;
+// Identity cards issued from 1900 to the end of next year; the day before shows as no date.
+const QDate kNoOpDate(1899, 12, 31);
 
-// Drops every typed (or pasted) character that the filter refuses.
+// Drops every typed (or pasted) character that the filter refuses and keeps
+// the rest: "tel. 777 123" pasted into a phone field leaves " 777 123".
 class CharFilterValidator : public QValidator {
 public:
     CharFilterValidator(bool (*accept)(QChar), QObject *parent) : QValidator(parent), m_accept(accept) {}
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
-        for (QChar c : input)
-            if (!m_accept(c))
-                return Invalid;
+        QString kept;
+        kept.reserve(input.size());
+        int newPos = pos;
+        for (int i = 0; i < input.size(); ++i) {
+            if (m_accept(input.at(i)))
+                kept += input.at(i);
+            else if (i < pos)
+                --newPos;
+        }
+        input = kept;
+        pos = newPos;
         return Acceptable;
     }
 
@@ -178,8 +189,11 @@ void Tfrm_zakaznik::buildDataTab()
     dtDenVydaniOP = new QDateEdit(this);
     dtDenVydaniOP->setObjectName(QStringLiteral("dtDenVydaniOP"));
     dtDenVydaniOP->setCalendarPopup(true);
-    connect(dtDenVydaniOP, &QDateEdit::dateChanged, this, [this] { m_opDateUnset = false; });
     dtDenVydaniOP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // The day before the earliest date stands for "no date" and shows empty.
+    dtDenVydaniOP->setMinimumDate(kNoOpDate);
+    dtDenVydaniOP->setSpecialValueText(QStringLiteral(" "));
+    connect(dtDenVydaniOP, &QDateEdit::dateChanged, this, [this](const QDate &d) { m_opDateUnset = d <= kNoOpDate; });
     editRodneCis = edit("editRodneCis", 16);
     lblCisloOP = label("lblCisloOP", QStringLiteral("Číslo občanského průkazu (dokladu):"));
     lblVydalOP = label("lblVydalOP", QStringLiteral("Vydáno OP (doklad):"));
@@ -425,8 +439,8 @@ void Tfrm_zakaznik::fillFromRow(Query &query, int row)
     for (const FieldControl &f : textFields())
         f.edit->setText(query.asString(row, QLatin1String(f.column)));
     const QDateTime op = query.asDateTime(row, QStringLiteral("DENVYDANI_OP"));
-    dtDenVydaniOP->setDate(op.isValid() ? op.date() : Clock::today());
-    // A customer without the date keeps none unless the user picks one.
+    // A customer without the date shows none and keeps none unless the user picks one.
+    dtDenVydaniOP->setDate(op.isValid() ? op.date() : kNoOpDate);
     m_opDateUnset = !op.isValid();
     richPoznamky->setPlainText(query.asString(row, QStringLiteral("POZNAMKY")));
     editSleva->setText(query.isNull(row, QStringLiteral("SLEVA")) ? QString()
@@ -440,6 +454,7 @@ void Tfrm_zakaznik::FormActivate()
 {
     gridRentCust->applyColumnSettings(Settings.RentsColumn);
     PageControl->setCurrentIndex(0);
+    dtDenVydaniOP->setMaximumDate(QDate(Clock::today().year() + 1, 12, 31));
     loadTypes();
 
     if (Mode == QLatin1String("SHOW") || Mode == QLatin1String("SHOW_ZVYPUJCEK")) {
@@ -562,7 +577,9 @@ void Tfrm_zakaznik::btnSaveClick()
            << richPoznamky->toPlainText();
 
     TDataModule_zakaznik &dm = *DataModule_zakaznik;
+    bool gone = false;
     const bool committed = RunWrite(dm.main(), [&] {
+        gone = false;
         if (insert) {
             const int id = MaxFieldValue(*dm.IBQueryMaxID, QStringLiteral("ID")) + 1;
             QStringList cols = columns;
@@ -582,11 +599,16 @@ void Tfrm_zakaznik::btnSaveClick()
                 sets << c + QStringLiteral("=?");
             QVariantList vals = values;
             vals << RecordId;
-            dm.IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET %1 WHERE ID=?").arg(sets.join(u',')), vals);
+            gone = dm.IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET %1 WHERE ID=?").arg(sets.join(u',')), vals) == 0;
         }
     });
     if (!committed)
         return;
+    if (gone) {
+        // Another copy deleted the customer: nothing was saved, the window keeps the values.
+        ShowInfo(RecordDeletedMessage());
+        return;
+    }
     // The views reload through EVENT_DB; without it the editor reloads them itself.
     if (!Settings.Db.EventRefresh && Host())
         Host()->RefreshAll();

@@ -1,6 +1,7 @@
 #include "customers/panel_zakaznici.h"
 
 #include "base/settings.h"
+#include "base/windowplace.h"
 #include "data/datamodules.h"
 
 #include <QAction>
@@ -9,6 +10,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 Tpanel_zakaznici *panel_zakaznici = nullptr;
@@ -53,16 +57,20 @@ Tpanel_zakaznici::Tpanel_zakaznici(QWidget *parent) : QWidget(parent, Qt::Tool |
     // All boxes start ticked; each takes its stored state.
     const IniFile ini(SettingsFilePath());
     checkZakVypujceno->setChecked(ini.readBool(kSection, QStringLiteral("checkZakVypujceno"), YesNo::OnUnlessFalse));
-    for (int k = 0; k < CustomerTypeBoxes; ++k) {
-        auto *box = new QCheckBox(QStringLiteral("Typ %1").arg(k + 1), this);
-        box->setObjectName(QStringLiteral("checkZakTyp%1").arg(k + 1));
-        box->setChecked(ini.readBool(kSection, box->objectName(), YesNo::OnUnlessFalse));
-        box->hide();
-        layout->addWidget(box);
-        checkZakTyp[size_t(k)] = box;
-        connect(box, &QCheckBox::toggled, this, &Tpanel_zakaznici::filterChanged);
-    }
-    layout->addStretch(1);
+    typesArea = new QScrollArea(this);
+    typesArea->setObjectName(QStringLiteral("typesArea"));
+    typesArea->setFrameShape(QFrame::NoFrame);
+    typesArea->setWidgetResizable(true);
+    typesArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_typesBox = new QWidget(typesArea);
+    auto *boxes = new QVBoxLayout(m_typesBox);
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->setSpacing(layout->spacing());
+    boxes->addStretch(1);
+    typesArea->setWidget(m_typesBox);
+    layout->addWidget(typesArea, 1);
+    for (int k = 0; k < CustomerTypeBoxes; ++k)
+        typeBox(k);
     connect(editSearchCustomers, &QLineEdit::textChanged, this, &Tpanel_zakaznici::filterChanged);
     connect(checkZakVypujceno, &QCheckBox::toggled, this, &Tpanel_zakaznici::filterChanged);
 
@@ -80,11 +88,29 @@ Tpanel_zakaznici::~Tpanel_zakaznici()
         panel_zakaznici = nullptr;
 }
 
+QCheckBox *Tpanel_zakaznici::typeBox(int k)
+{
+    while (int(checkZakTyp.size()) <= k) {
+        const int n = int(checkZakTyp.size());
+        auto *box = new QCheckBox(QStringLiteral("Typ %1").arg(n + 1), m_typesBox);
+        box->setObjectName(QStringLiteral("checkZakTyp%1").arg(n + 1));
+        // Every box starts ticked unless its stored state says otherwise.
+        box->setChecked(IniFile(SettingsFilePath()).readBool(kSection, box->objectName(), YesNo::OnUnlessFalse));
+        box->hide();
+        auto *boxes = static_cast<QVBoxLayout *>(m_typesBox->layout());
+        boxes->insertWidget(boxes->count() - 1, box);
+        checkZakTyp.push_back(box);
+        connect(box, &QCheckBox::toggled, this, &Tpanel_zakaznici::filterChanged);
+    }
+    return checkZakTyp[size_t(k)];
+}
+
 CustomerFilter Tpanel_zakaznici::filter() const
 {
     CustomerFilter f;
-    for (int k = 0; k < CustomerTypeBoxes; ++k)
-        f.typ[size_t(k)] = checkZakTyp[size_t(k)]->isChecked();
+    f.typ.assign(checkZakTyp.size(), true);
+    for (size_t k = 0; k < checkZakTyp.size(); ++k)
+        f.typ[k] = checkZakTyp[k]->isChecked();
     f.aktVypujceno = checkZakVypujceno->isChecked();
     f.search = editSearchCustomers->text();
     return f;
@@ -107,7 +133,13 @@ void Tpanel_zakaznici::LoadTypeBoxes()
     if (Settings.Db.Connected && DataModule_zakaznik) {
         Query *types = DataModule_zakaznik->IBCustomersType;
         types->open();
-        const int n = std::min(types->recordCount(), CustomerTypeBoxes);
+        const int n = types->recordCount();
+        {
+            // Boxes added for new types are no change of the filter: they start ticked.
+            const QSignalBlocker quiet(this);
+            for (int r = 0; r < n; ++r)
+                typeBox(r);
+        }
         for (int r = 0; r < n; ++r) {
             checkZakTyp[size_t(r)]->setText(types->asString(r, QStringLiteral("TYP")));
             checkZakTyp[size_t(r)]->show();
@@ -118,7 +150,21 @@ void Tpanel_zakaznici::LoadTypeBoxes()
 
 void Tpanel_zakaznici::fitSize()
 {
-    // As tall as its boxes need.
+    // As tall as its boxes need, up to twelve boxes; more scroll.
+    constexpr int kBoxesShown = 12;
+    m_typesBox->layout()->activate();
+    int shown = 0, boxHeight = 0;
+    for (QCheckBox *b : checkZakTyp)
+        if (!b->isHidden()) {
+            ++shown;
+            boxHeight = b->sizeHint().height() + m_typesBox->layout()->spacing();
+        }
+    const int want = m_typesBox->sizeHint().height();
+    const bool scrolls = shown > kBoxesShown;
+    typesArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    typesArea->setFixedHeight(scrolls ? kBoxesShown * boxHeight : want);
+    typesArea->setMinimumWidth(m_typesBox->sizeHint().width()
+                               + (scrolls ? typesArea->verticalScrollBar()->sizeHint().width() : 0));
     layout()->activate();
     const QSize hint = sizeHint();
     setFixedSize(std::max(200, hint.width()), hint.height());
@@ -126,7 +172,8 @@ void Tpanel_zakaznici::fitSize()
 
 void Tpanel_zakaznici::WriteLayout(IniFile &ini) const
 {
-    WritePanelLayout(ini, kSection, isVisible(), pos().x(), pos().y());
+    const QPoint at = StoredWindowPoint(this);
+    WritePanelLayout(ini, kSection, isVisible(), at.x(), at.y());
     ini.writeBool(kSection, QStringLiteral("checkZakVypujceno"), checkZakVypujceno->isChecked());
     for (QCheckBox *box : checkZakTyp)
         ini.writeBool(kSection, box->objectName(), box->isChecked());

@@ -7,12 +7,14 @@
 #include "customers/customerlogic.h"
 
 #include <QWidget>
+#include <vector>
 
 class IniFile;
 class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 class Tpanel_zakaznici : public QWidget, public Localizable {
     Q_OBJECT
@@ -25,15 +27,19 @@ public:
     QLineEdit *editSearchCustomers = nullptr;
     QCheckBox *checkZakVypujceno = nullptr;
     QLabel *headTypZak = nullptr;
-    std::array<QCheckBox *, CustomerTypeBoxes> checkZakTyp{};
+    // One box per customer type: the first six always exist, more are added
+    // when the codebook holds more types (the boxes then scroll).
+    std::vector<QCheckBox *> checkZakTyp;
+    QScrollArea *typesArea = nullptr;
 
     // The main window's menu item "Zákazníci - filtry", unticked when the panel closes.
     QAction *menuItem = nullptr;
 
     CustomerFilter filter() const;
     void Jazyk() override;
-    // One box per customer type (its name as the caption), at most six, and the
-    // panel sized to them; every box hidden while the database is closed.
+    // One box per customer type (its name as the caption), however many there
+    // are, and the panel sized to them (beyond twelve the boxes scroll); every
+    // box hidden while the database is closed.
     void LoadTypeBoxes();
     // Visible, Left, Top and the boxes, under panelCustomers.
     void WriteLayout(IniFile &ini) const;
@@ -47,6 +53,8 @@ protected:
 
 private:
     void fitSize();
+    QCheckBox *typeBox(int k);
+    QWidget *m_typesBox = nullptr;
 };
 
 extern Tpanel_zakaznici *panel_zakaznici;

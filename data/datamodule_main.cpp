@@ -4,7 +4,8 @@
 #include "data/query.h"
 #include "data/schemaupgrade.h"
 
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 TDataModule_main *DataModule_main = nullptr;
 
@@ -64,9 +65,28 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             return false;
         if (onRetry)
             onRetry(attemptCounter);
-        QThread::msleep(unsigned(retryPauseMs));
+        // The pause runs the event loop: windows repaint and answer meanwhile.
+        QEventLoop pause;
+        QTimer::singleShot(retryPauseMs, &pause, &QEventLoop::quit);
+        pause.exec();
         p = pathSetting ? pathSetting() : p;
     }
+}
+
+bool TDataModule_main::DatabaseAnswers(const QString &path, const QString &password, QString *error)
+{
+    db::Attachment probe;
+    try {
+        db::LoginParams login;
+        login.password = password;
+        probe.open(databaseFileName(path), login);
+        probe.close();
+        return true;
+    } catch (const db::DbError &e) {
+        if (error)
+            *error = e.message();
+    }
+    return false;
 }
 
 db::Transaction &TDataModule_main::transaction()
@@ -80,7 +100,13 @@ bool TDataModule_main::CommitWork()
 {
     if (IBTransaction1.active())
         IBTransaction1.commit();
+    const bool written = m_rowsWritten > 0;
+    m_rowsWritten = 0;
     closeAllQueries();
+    // A changed row posts EVENT_DB, which reloads every copy's views; a commit
+    // that changed nothing posts no event.
+    if (!written)
+        emit reloadNeeded();
     return IBTransaction1.active();
 }
 
@@ -92,6 +118,7 @@ void TDataModule_main::StartTransaction()
 
 void TDataModule_main::RollbackWork()
 {
+    m_rowsWritten = 0;
     closeAllQueries();
     try {
         IBTransaction1.rollback();
@@ -100,10 +127,12 @@ void TDataModule_main::RollbackWork()
     }
     if (IBDatabase1.isOpen())
         IBTransaction1.start();
+    emit reloadNeeded();
 }
 
 void TDataModule_main::CloseDatabase()
 {
+    m_rowsWritten = 0;
     IBEvents1.unregisterEvents();
     closeAllQueries();
     if (IBTransaction1.active()) {

@@ -25,7 +25,11 @@ public:
     // Opens path + "ZELM07.GDB" (the program folder's db/ when path is empty).
     // Counts every attempt since start; while fewer than nine were made, a failed
     // attempt is followed by a pause and another attempt with the path setting.
+    // The pauses between attempts run the event loop (the windows stay responsive).
     bool ConnectDatabase(const QString &path);
+    // One attempt to open the database at path (as ConnectDatabase reads it) on
+    // a connection of its own, closed again; nothing else changes.
+    static bool DatabaseAnswers(const QString &path, const QString &password, QString *error = nullptr);
     // Commits the shared transaction, which closes every query it carried.
     // The result: whether a transaction is still active afterwards.
     bool CommitWork();
@@ -37,6 +41,8 @@ public:
     void CloseDatabase();
 
     db::Transaction &transaction();
+    // Rows the statement executors changed in the running transaction.
+    void noteRowsWritten(int rows) { m_rowsWritten += rows; }
     bool connected() const { return IBDatabase1.isOpen(); }
 
     // The connection attempt counter: 0 at start, never reset afterwards.
@@ -64,10 +70,15 @@ signals:
     void databaseChanged();
     // Every query was closed (a commit, a rollback or the connection closing).
     void queriesClosed();
+    // A commit or rollback closed the queries and no EVENT_DB will follow to
+    // reload them (nothing was written, or the writes were undone): the views
+    // reload now, so the lists never stay empty.
+    void reloadNeeded();
 
 private:
     std::vector<Query *> m_queries;
     QString m_lastError;
+    int m_rowsWritten = 0;
 };
 
 extern TDataModule_main *DataModule_main;

@@ -225,17 +225,52 @@ QString decode(const char *bytes, int length)
     return s;
 }
 
+QString normalized(const QString &text)
+{
+    // Text made only of characters below the combining marks is already in
+    // composed form; most text is, and it skips the normalisation.
+    for (QChar c : text)
+        if (c.unicode() >= 0x300)
+            return text.normalized(QString::NormalizationForm_C);
+    return text;
+}
+
+bool canEncode(char32_t c)
+{
+    return c < 128 || (c <= 0xFFFF && codePage().fromUnicode.contains(char16_t(c)));
+}
+
+QString unencodable(const QString &text)
+{
+    QString found;
+    const QString composed = normalized(text);
+    for (char32_t c : composed.toUcs4()) {
+        if (canEncode(c))
+            continue;
+        const QString one = QString::fromUcs4(&c, 1);
+        if (!found.contains(one))
+            found += one;
+    }
+    return found;
+}
+
 QByteArray encode(const QString &text)
 {
     const auto &map = codePage().fromUnicode;
+    const QString composed = normalized(text);
     QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
+    out.reserve(composed.size());
+    for (QChar c : composed) {
         const char16_t u = c.unicode();
-        if (u < 128)
+        if (u < 128) {
             out.append(char(u));
-        else
-            out.append(char(map.value(u, '?')));
+            continue;
+        }
+        const auto it = map.constFind(u);
+        if (it == map.constEnd())
+            throw DbError(QStringLiteral("The text \"%1\" holds characters the database cannot store: %2")
+                              .arg(text, unencodable(text)));
+        out.append(char(*it));
     }
     return out;
 }

@@ -36,9 +36,18 @@ private:
 };
 
 // The database's character set: Windows-1250 bytes to and from Qt strings.
+// Text goes in composed (NFC), so a letter typed or pasted as a base letter plus
+// a combining mark is stored as the one Windows-1250 letter. A character with no
+// Windows-1250 form is never replaced: encode() throws DbError for it, and the
+// input fields refuse it before it gets that far (app/textinput.h).
 namespace win1250 {
 QString decode(const char *bytes, int length);
 QByteArray encode(const QString &text);
+// The text in composed form (NFC).
+QString normalized(const QString &text);
+bool canEncode(char32_t c);
+// The distinct characters of the composed text that have no Windows-1250 form.
+QString unencodable(const QString &text);
 }
 
 // Points the client at the program's own Firebird folder and at the shared lock

@@ -240,7 +240,9 @@ QVariant Query::headerData(int section, Qt::Orientation orientation, int role) c
 int SqlExecutor::exec(const QString &sql, const QVariantList &params)
 {
     db::Statement st(m_main.transaction(), sql);
-    return st.execute(params);
+    const int rows = st.execute(params);
+    m_main.noteRowsWritten(rows);
+    return rows;
 }
 
 QVariant SqlExecutor::scalar(const QString &sql, const QVariantList &params)

@@ -29,6 +29,13 @@ QString &DuplicateIdMessage()
     return text;
 }
 
+QString &RecordDeletedMessage()
+{
+    static QString text = QStringLiteral(
+        "Záznam mezitím smazala jiná kopie programu, změny nebyly uloženy. Hodnoty zůstávají v okně.");
+    return text;
+}
+
 bool RunWrite(TDataModule_main &main, const std::function<void()> &unit)
 {
     for (int attempt = 0; attempt < 2; ++attempt) {

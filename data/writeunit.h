@@ -30,3 +30,7 @@ bool RunWrite(TDataModule_main &main, const std::function<void()> &unit);
 
 // The message shown when the second attempt is refused too (set from the language file).
 QString &DuplicateIdMessage();
+
+// The message shown when a save finds its record gone: another copy deleted it
+// meanwhile (set from the language file). The editor stays open with the values.
+QString &RecordDeletedMessage();

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QSaveFile>
 #include <QTableView>
@@ -294,6 +295,26 @@ const QList<ExportFilter> &ExportFilters()
     return filters;
 }
 
+ExportTarget ResolveExportTarget(const ExportTarget &chosen)
+{
+    static const QHash<QString, ExportFormat> known{
+        {QStringLiteral("odt"), ExportFormat::Word}, {QStringLiteral("xlsx"), ExportFormat::Excel},
+        {QStringLiteral("htm"), ExportFormat::Html}, {QStringLiteral("html"), ExportFormat::Html},
+        {QStringLiteral("csv"), ExportFormat::Csv},  {QStringLiteral("txt"), ExportFormat::Csv},
+        {QStringLiteral("xml"), ExportFormat::Xml}};
+    ExportTarget target = chosen;
+    const QString suffix = QFileInfo(target.fileName).suffix().toLower();
+    const auto it = known.constFind(suffix);
+    if (it != known.constEnd()) {
+        target.format = *it;
+        return target;
+    }
+    for (const ExportFilter &f : ExportFilters())
+        if (f.format == target.format)
+            target.fileName += u'.' + f.suffix;
+    return target;
+}
+
 namespace {
 
 std::optional<ExportTarget> chooseInDialog(QWidget *parent)
@@ -338,12 +359,8 @@ bool ExportGrid(QWidget *parent, const QTableView &grid, const QString &title, c
     const std::optional<ExportTarget> target = choose ? choose(parent) : std::nullopt;
     if (!target || target->fileName.isEmpty())
         return false;
-    QString fileName = target->fileName;
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        for (const ExportFilter &f : ExportFilters())
-            if (f.format == target->format)
-                fileName += u'.' + f.suffix;
-    }
+    const ExportTarget resolved = ResolveExportTarget(*target);
+    const QString &fileName = resolved.fileName;
     if (QFileInfo::exists(fileName)) {
         QString question = texts.overwriteQuestion;
         question.replace(QStringLiteral("%s"), QDir::toNativeSeparators(fileName));
@@ -351,7 +368,7 @@ bool ExportGrid(QWidget *parent, const QTableView &grid, const QString &title, c
             return false;
     }
     QString error;
-    if (!WriteExport(TableFromGrid(grid, title), target->format, fileName, &error)) {
+    if (!WriteExport(TableFromGrid(grid, title), resolved.format, fileName, &error)) {
         ShowError(texts.failed + u'\n' + error);
         return false;
     }

@@ -53,6 +53,10 @@ struct ExportTarget {
     QString fileName;
     ExportFormat format = ExportFormat::Word;
 };
+// The file and format to write: a known extension in the typed name chooses the
+// format ("list.csv" is CSV whatever filter was chosen); otherwise the filter's
+// format is written and its extension added.
+ExportTarget ResolveExportTarget(const ExportTarget &chosen);
 using ExportChooser = std::function<std::optional<ExportTarget>(QWidget *parent)>;
 ExportChooser &ExportFileChooser();
 

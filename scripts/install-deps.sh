@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6svg6
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6svg6 qt6-translations-l10n
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   firebird-dev firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libsimpleini-dev libzip-dev libsodium-dev libxlsxwriter-dev

@@ -1,5 +1,7 @@
 #include "settings/autostart.h"
 
+#include "base/programfolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -48,27 +50,30 @@ QString DesktopExecArgument(const QString &argument)
     return value;
 }
 
-QString AutostartEntryText(const QString &programPath)
+QString AutostartEntryText(const QString &programPath, const QString &programFolder)
 {
+    // The program starts with its own folder (settings, database, language
+    // files), whichever folder the desktop starts it from.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Kolvex07\n"
-                          "Exec=%1 -m\n"
+                          "Exec=env %1 %2 -m\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(DesktopExecArgument(programPath));
+        .arg(DesktopExecArgument(QStringLiteral("KOLVEX_HOME=") + programFolder), DesktopExecArgument(programPath));
 }
 
-bool WriteAutostartEntry(const QString &programPath)
+bool WriteAutostartEntry(const QString &programPath, const QString &programFolder)
 {
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
+    const QString folder = programFolder.isEmpty() ? ProgramFolder() : programFolder;
     const QString path = AutostartFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(AutostartEntryText(program).toUtf8());
+    file.write(AutostartEntryText(program, folder).toUtf8());
     return file.commit();
 }
 

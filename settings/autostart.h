@@ -1,7 +1,7 @@
 // Starting the program with the system: an XDG autostart entry
 // "Kolvex07.desktop" in the user's configuration folder ($XDG_CONFIG_HOME, or
 // ~/.config) under autostart/, running the program with "-m" (it then starts in
-// the tray).
+// the tray) and KOLVEX_HOME naming its program folder.
 #pragma once
 
 #include <QString>
@@ -14,12 +14,14 @@ QString AutostartFilePath();
 // value's own escaping doubles every backslash, and "%" becomes "%%".
 QString DesktopExecArgument(const QString &argument);
 
-// The whole entry for the program at `programPath`.
-QString AutostartEntryText(const QString &programPath);
+// The whole entry for the program at `programPath`, started with KOLVEX_HOME
+// set to `programFolder`.
+QString AutostartEntryText(const QString &programPath, const QString &programFolder);
 
 // Writes the entry (creating the folder); false when it could not be written.
-// An empty programPath means this program's executable.
-bool WriteAutostartEntry(const QString &programPath = QString());
+// An empty programPath means this program's executable, an empty programFolder
+// this program's folder.
+bool WriteAutostartEntry(const QString &programPath = QString(), const QString &programFolder = QString());
 // Removes the entry; true when it is gone (or was never there).
 bool RemoveAutostartEntry();
 bool AutostartEntryExists();

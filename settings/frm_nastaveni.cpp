@@ -4,6 +4,7 @@
 #include "base/programfolder.h"
 #include "base/settings.h"
 #include "base/mainhost.h"
+#include "base/windowplace.h"
 #include "data/datamodule_main.h"
 #include "data/query.h"
 #include "settings/autostart.h"
@@ -652,6 +653,16 @@ void Tfrm_nastaveni::lvLngClick(QTreeWidgetItem *item)
 void Tfrm_nastaveni::ShowDialog()
 {
     FormShow();
+    // Centred on the main window each time, placed by its inner area, so it
+    // opens in the same place however often it is opened.
+    if (QWidget *over = parentWidget() ? parentWidget()->window() : nullptr) {
+        ensurePolished();
+        if (layout())
+            layout()->activate();
+        QRect r(QPoint(), size());
+        r.moveCenter(over->geometry().center());
+        PlaceWindow(this, r);
+    }
     ShowModal(this);
 }
 
@@ -684,6 +695,8 @@ void Tfrm_nastaveni::FormShow()
     rateNamesTouched = false;
 
     // 3. Start with the system, events panel, background picture.
+    // The box tells whether the entry is there (the setting only mirrors it).
+    Settings.AutoRun = AutostartEntryExists();
     checkAutoRun->setChecked(Settings.AutoRun);
     checkAutoEvents->setChecked(Settings.PanelEvents);
     backgroundTouched = false;
@@ -826,6 +839,38 @@ void Tfrm_nastaveni::btnSaveClick()
         return;
     }
 
+    // The database location: a place where no database answers is stored only
+    // when the user says so (a mistyped folder would otherwise lock the shop out).
+    bool chosen = false;
+    DbLocation location;
+    if (locationTouched) {
+        chosen = true;
+        if (rbLocal->isChecked()) {
+            location = ResolveDbLocation(DbLocationKind::Local, QString());
+        } else if (rbLocalOther->isChecked()) {
+            location = ResolveDbLocation(DbLocationKind::LocalOther, editFolder->text());
+            if (!editFolder->text().trimmed().isEmpty())
+                editFolder->setText(location.cesta);
+        } else if (rbRemote->isChecked()) {
+            location = ResolveDbLocation(DbLocationKind::Remote, editFolder2->text());
+            if (!editFolder2->text().trimmed().isEmpty())
+                editFolder2->setText(location.cesta);
+        } else {
+            chosen = false;
+        }
+        const bool moved = chosen && (location.cesta != Settings.Db.Cesta || location.typ != Settings.Db.Typ);
+        if (moved && !TDataModule_main::DatabaseAnswers(location.cesta, Settings.Db.Heslo)) {
+            QString question = Tr(kSection, QStringLiteral("STR_NODB_AT_LOCATION"),
+                                  QStringLiteral("Na zvoleném místě (%s) žádná databáze neodpovídá. Přesto toto umístění uložit?"));
+            question.replace(QStringLiteral("%s"), TDataModule_main::databaseFileName(location.cesta));
+            if (!AskYesNo(question)) {
+                pageNastaveni->setCurrentIndex(0);
+                pgNastaveni->setCurrentIndex(0);
+                return;
+            }
+        }
+    }
+
     // 1.
     Settings.FaultMailReport = checkFaultMail->isChecked();
 
@@ -838,8 +883,11 @@ void Tfrm_nastaveni::btnSaveClick()
         recaptionGoodsPrices(Settings.Currency);
     }
 
-    // 3.
-    Settings.Currency = editCurrency->text();
+    // 3. An empty currency keeps the one there was.
+    if (!editCurrency->text().trimmed().isEmpty())
+        Settings.Currency = editCurrency->text().trimmed();
+    else
+        editCurrency->setText(Settings.Currency);
 
     // 4. Background picture: a file that does not exist is not taken.
     if (backgroundTouched) {
@@ -854,21 +902,6 @@ void Tfrm_nastaveni::btnSaveClick()
 
     // 5. Database location: the database opens at once in the new place.
     if (locationTouched) {
-        bool chosen = true;
-        DbLocation location;
-        if (rbLocal->isChecked()) {
-            location = ResolveDbLocation(DbLocationKind::Local, QString());
-        } else if (rbLocalOther->isChecked()) {
-            location = ResolveDbLocation(DbLocationKind::LocalOther, editFolder->text());
-            if (!editFolder->text().trimmed().isEmpty())
-                editFolder->setText(location.cesta);
-        } else if (rbRemote->isChecked()) {
-            location = ResolveDbLocation(DbLocationKind::Remote, editFolder2->text());
-            if (!editFolder2->text().trimmed().isEmpty())
-                editFolder2->setText(location.cesta);
-        } else {
-            chosen = false;
-        }
         if (chosen) {
             Settings.Db.Typ = location.typ;
             Settings.Db.Cesta = location.cesta;

@@ -22,6 +22,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSection = QStringLiteral("frmEditUsers");
@@ -88,9 +90,13 @@ Tfrm_editUser::Tfrm_editUser(Mode mode, QWidget *parent) : QDialog(parent), m_mo
 
     btnSave = named(new QPushButton(QStringLiteral("Uložit"), this), "btnSave");
     btnStorno = named(new QPushButton(QStringLiteral("Storno"), this), "btnStorno");
-    for (QPushButton *b : {btnSave, btnStorno}) {
+    for (QPushButton *b : {btnSave, btnStorno})
         b->setMinimumWidth(90);
+    // Enter in a field presses no button: the window's buttons delete users
+    // and change passwords, and none of them may run by a stray Enter.
+    for (QPushButton *b : findChildren<QPushButton *>()) {
         b->setAutoDefault(false);
+        b->setDefault(false);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -239,6 +245,8 @@ void Tfrm_editUser::Activate()
         e->clear();
     LoadUsers();
     LoadOverview();
+    // What "Storno" brings back.
+    m_autoLoginAtOpen = {Settings.UserSettings.AutoLoginName, Settings.UserSettings.AutoLoginId};
     checkNoLog->setChecked(!Settings.UserSettings.RequireLogin);
     checkCreateLog->setChecked(Settings.UserSettings.ViewLogScreen);
 }
@@ -420,6 +428,20 @@ void Tfrm_editUser::checkAutoLogClick()
         comboAutoLog->setCurrentIndex(comboAutoLog->count() > 0 ? 0 : -1);
         comboAutoLog->setEnabled(false);
     }
+}
+
+void Tfrm_editUser::reject()
+{
+    // The automatic login chosen here is undone, unless its user was deleted meanwhile.
+    const auto &[name, id] = m_autoLoginAtOpen;
+    const bool stillThere = std::any_of(m_users.begin(), m_users.end(),
+                                        [&](const UserRecord &u) { return u.id == id && u.name == name; });
+    TUserSettings &s = Settings.UserSettings;
+    if (id <= 0 || stillThere) {
+        s.AutoLoginName = name;
+        s.AutoLoginId = id;
+    }
+    QDialog::reject();
 }
 
 void Tfrm_editUser::btnSaveClick()

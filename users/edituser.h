@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -64,6 +65,8 @@ public:
     void btnNewUserClick();
     void checkAutoLogClick();
     void btnSaveClick();
+    // "Storno" (and Escape, and the close box) also undo the automatic-login choice.
+    void reject() override;
 
     const QList<UserRecord> &users() const { return m_users; }
 
@@ -79,4 +82,5 @@ private:
 
     Mode m_mode;
     QList<UserRecord> m_users;
+    std::pair<QString, int> m_autoLoginAtOpen;
 };

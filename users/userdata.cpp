@@ -138,8 +138,10 @@ void UpgradeLegacyPassword(const UserRecord &user, const QString &typed)
     RunWrite(*DataModule_main, [&] { replaceLegacyPassword(user, typed); });
 }
 
-NewUserResult CreateUser(const QString &name, const QString &password, const QString &confirm)
+NewUserResult CreateUser(const QString &typedName, const QString &password, const QString &confirm)
 {
+    // Blanks around a name are no part of it; a name of blanks is no name.
+    const QString name = typedName.trimmed();
     if (name.isEmpty() || password != confirm)
         return NewUserResult::NoNameOrPasswordsDiffer;
     for (const UserRecord &u : LoadUsers())

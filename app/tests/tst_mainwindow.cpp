@@ -10,10 +10,18 @@
 #include "app/splash.h"
 #include "app/zelmanto.h"
 #include "tests/testdb.h"
+#include "data/writeunit.h"
 
 #include <QLabel>
 #include <QMdiArea>
 #include <QToolBar>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QSystemTrayIcon>
 #include <QtTest>
 
 namespace {
@@ -48,6 +56,15 @@ private slots:
     void unopenableDatabaseShowsAndLogsTheEngineMessage_data();
     void unopenableDatabaseShowsAndLogsTheEngineMessage();
     void commitOfAnotherCopyReloadsTheViews();
+    void listsReloadAfterEveryCommitAndRollback_data();
+    void listsReloadAfterEveryCommitAndRollback();
+    void retriesKeepTheWindowResponsiveAndTheSplashGoesFirst();
+    void closedListWindowComesBackWhole();
+    void panelsKeepTheirPlaceOnAVisibleScreen_data();
+    void panelsKeepTheirPlaceOnAVisibleScreen();
+    void minimiseWithAndWithoutNotificationArea_data();
+    void minimiseWithAndWithoutNotificationArea();
+    void emptyStatusPanelsDrawNoBox();
     void caption();
     void trayStateMachine();
     void closeBoxSavesLayoutTrayEndSavesNothing();
@@ -124,6 +141,9 @@ void TestMainWindow::normalStartShowsTheMainWindowConnected()
 
 void TestMainWindow::trayStartShowsNoWindow()
 {
+    // A desktop with a notification area (the offscreen one has none).
+    TZelmanto::TrayAvailable() = [] { return true; };
+    const auto reset = qScopeGuard([] { TZelmanto::TrayAvailable() = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
     Program p(true);
     p.ShowSplash();
     QVERIFY(!p.splash);
@@ -167,6 +187,7 @@ void TestMainWindow::missingDatabaseDisablesDataCommandsAndReloadTriesOnce()
                        p.main->btnKnihaFaktur, p.main->mnuDataBackup, p.main->mnuToolsOur, p.main->mnuWindowsViewEvents})
         QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
     QVERIFY(p.main->btnReload->isEnabled());
+    QVERIFY(p.main->mnuDataReload->isEnabled());
 
     // The database arrives; the toolbar's reload makes exactly one attempt.
     QDir().mkpath(elsewhere);
@@ -246,6 +267,243 @@ void TestMainWindow::commitOfAnotherCopyReloadsTheViews()
     QVERIFY(Settings.Db.Connected);
 }
 
+void TestMainWindow::listsReloadAfterEveryCommitAndRollback_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("update of a row another copy deleted") << "nothing changed";
+    QTest::newRow("failed write") << "failed";
+    QTest::newRow("identifier taken twice") << "duplicate";
+}
+
+void TestMainWindow::listsReloadAfterEveryCommitAndRollback()
+{
+    QFETCH(QString, unit);
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    TDataModule_zakaznik &dm = *DataModule_zakaznik;
+    dm.IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO, AKT_PUJC) VALUES (1, 1, 'Jan', -1)"));
+    p.main->RefreshAll();
+    QVERIFY(WaitFor([&] { return dm.IBCustomersAll->isOpen() && dm.IBCustomersAll->recordCount() == 1; }));
+    try {
+        RunWrite(*DataModule_main, [&] {
+            if (unit == QLatin1String("nothing changed")) {
+                dm.IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET JMENO='x' WHERE ID=99"));
+            } else if (unit == QLatin1String("failed")) {
+                dm.IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET JMENO='y' WHERE ID=1"));
+                dm.IBSQL1.exec(QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)"));
+            } else {
+                dm.IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO, AKT_PUJC) VALUES (1, 1, 'Eva', -1)"));
+            }
+        });
+    } catch (const db::DbError &) {
+    }
+    QVERIFY(WaitFor([&] { return dm.IBCustomersAll->isOpen(); }, 2000));
+    QCOMPARE(dm.IBCustomersAll->recordCount(), 1);
+    QCOMPARE(dm.IBCustomersAll->asString(0, QStringLiteral("JMENO")), QStringLiteral("Jan"));
+    QVERIFY(Settings.Db.Connected);
+}
+
+namespace {
+// Notes, for every message, whether the splash was still there.
+class SplashWatch : public ScriptedMessages {
+public:
+    void info(const QString &text, const QString &title) override
+    {
+        splashShownWithMessage = Program::instance() && Program::instance()->splash;
+        ScriptedMessages::info(text, title);
+    }
+    bool splashShownWithMessage = true;
+};
+} // namespace
+
+void TestMainWindow::retriesKeepTheWindowResponsiveAndTheSplashGoesFirst()
+{
+    {
+        IniFile ini(SettingsFilePath());
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Typ"), QStringLiteral("LocalOther"));
+        ini.writeString(QStringLiteral("Database"), QStringLiteral("Cesta"), m_db->folder() + QStringLiteral("/nowhere/"));
+        QVERIFY(ini.save());
+    }
+    SplashWatch watch;
+    Program p(false);
+    p.ShowSplash();
+    p.CreateWindowsAndModules();
+    p.dataModuleMain->retryPauseMs = 40;
+    // A timer that fires while the attempts go on: the event loop runs.
+    QStringList seen;
+    QTimer probe;
+    probe.setInterval(20);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (p.splash)
+            seen << p.splash->Label1->text();
+        seen << p.main->StatusPanel[0]->text();
+    });
+    probe.start();
+    QElapsedTimer clock;
+    clock.start();
+    p.ConnectAndPlace();
+    probe.stop();
+    QCOMPARE(p.dataModuleMain->attemptCounter, 9);
+    QVERIFY2(seen.size() >= 8, qPrintable(seen.join(u'|')));
+    QVERIFY2(seen.contains(QStringLiteral("Připojování k databázi, pokus 2 z 9...")), qPrintable(seen.join(u'|')));
+    QVERIFY2(seen.contains(QStringLiteral("Připojování k databázi, pokus 9 z 9...")), qPrintable(seen.join(u'|')));
+    // The splash went before the message appeared, and the start does not wait for it.
+    QCOMPARE(watch.infos, QStringList{fm("STR_DB_NOTCONNECT")});
+    QVERIFY(!watch.splashShownWithMessage);
+    QVERIFY(!p.splash);
+    clock.restart();
+    QVERIFY(p.FinishStart(4000));
+    QVERIFY(clock.elapsed() < 3000);
+    QVERIFY(p.main->isVisible());
+    // "Aktualizovat data" (F5) stays usable without a connection: the message points to it.
+    QVERIFY(p.main->mnuDataReload->isEnabled());
+    QVERIFY(p.main->btnReload->isEnabled());
+}
+
+void TestMainWindow::closedListWindowComesBackWhole()
+{
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    TZelmanto *m = p.main;
+    QMdiSubWindow *sub = m->mdiArea->subWindowList().value(0);
+    QVERIFY(sub);
+    QWidget *list = sub->widget();
+    QMenu *menu = m->findChild<QMenu *>(QStringLiteral("mnuCustomers"));
+    QVERIFY(menu);
+    m->mdiArea->setActiveSubWindow(sub);
+    QVERIFY(WaitFor([&] { return menu->menuAction()->isVisible(); }, 1000));
+
+    sub->close();
+    QVERIFY(!sub->isVisible());
+    QVERIFY(WaitFor([&] { return !menu->menuAction()->isVisible(); }, 1000));
+
+    // Chosen again from "Okna".
+    emit m->mnuWindows->aboutToShow();
+    QAction *entry = nullptr;
+    for (QAction *a : m->mnuWindows->actions())
+        if (a->text().contains(sub->windowTitle()) && !sub->windowTitle().isEmpty())
+            entry = a;
+    QVERIFY(entry);
+    entry->trigger();
+    QVERIFY(sub->isVisible());
+    QVERIFY(list->isVisible());
+    QVERIFY(WaitFor([&] { return menu->menuAction()->isVisible(); }, 1000));
+    QVERIFY(m->findChild<QWidget *>(QStringLiteral("gridCustomers"))->isVisible());
+}
+
+void TestMainWindow::panelsKeepTheirPlaceOnAVisibleScreen_data()
+{
+    QTest::addColumn<QPoint>("stored");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("on screen") << QPoint(40, 30) << true;
+    QTest::newRow("above the screen") << QPoint(40, -30) << false;
+    QTest::newRow("far right") << QPoint(5000, 100) << false;
+}
+
+void TestMainWindow::panelsKeepTheirPlaceOnAVisibleScreen()
+{
+    QFETCH(QPoint, stored);
+    QFETCH(bool, kept);
+    {
+        IniFile ini(SettingsFilePath());
+        ini.writeInt(QStringLiteral("panelCustomers"), QStringLiteral("Left"), stored.x());
+        ini.writeInt(QStringLiteral("panelCustomers"), QStringLiteral("Top"), stored.y());
+        QVERIFY(ini.save());
+    }
+    QPoint saved;
+    for (int run = 0; run < 2; ++run) {
+        Settings = TSettings();
+        Program p(false);
+        p.CreateWindowsAndModules();
+        p.ConnectAndPlace();
+        QVERIFY(p.FinishStart(0));
+        QWidget *panel = p.main->findChild<QWidget *>(QStringLiteral("panel_zakaznici"));
+        QVERIFY(panel);
+        QVERIFY(panel->isVisible());
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY2(screen.contains(panel->geometry()), qPrintable(QStringLiteral("%1,%2").arg(panel->x()).arg(panel->y())));
+        if (kept)
+            QCOMPARE(panel->geometry().topLeft(), stored);
+        p.main->close();
+        IniFile ini(SettingsFilePath());
+        const QPoint now(ini.readInt(QStringLiteral("panelCustomers"), QStringLiteral("Left"), -1),
+                         ini.readInt(QStringLiteral("panelCustomers"), QStringLiteral("Top"), -1));
+        // Saved where it was shown, and the next start shows it there again.
+        QCOMPARE(now, panel->geometry().topLeft());
+        if (run == 1)
+            QCOMPARE(now, saved);
+        saved = now;
+    }
+}
+
+void TestMainWindow::minimiseWithAndWithoutNotificationArea_data()
+{
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("notification area") << true;
+    QTest::newRow("none") << false;
+}
+
+void TestMainWindow::minimiseWithAndWithoutNotificationArea()
+{
+    QFETCH(bool, tray);
+    TZelmanto::TrayAvailable() = [tray] { return tray; };
+    const auto reset = qScopeGuard([] { TZelmanto::TrayAvailable() = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
+    {
+        Program p(false);
+        p.CreateWindowsAndModules();
+        p.ConnectAndPlace();
+        QVERIFY(p.FinishStart(0));
+        TZelmanto *m = p.main;
+        QWidget *panel = m->findChild<QWidget *>(QStringLiteral("panel_zakaznici"));
+        QVERIFY(panel && panel->isVisible());
+        m->btnMinimalizedClick();
+        // The panels go with the main window; without a tray the task bar keeps the program.
+        QVERIFY(!panel->isVisible());
+        QCOMPARE(m->isVisible(), !tray);
+        QCOMPARE(m->isMinimized(), !tray);
+        m->N11Click();
+        QVERIFY(m->isVisible());
+        QVERIFY(!m->isMinimized());
+        QVERIFY(panel->isVisible());
+        QCOMPARE(Settings.TrayState, QStringLiteral("show"));
+    }
+    Settings = TSettings();
+    // "-m": in the tray, or minimised on the task bar.
+    Program p(true);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    QCOMPARE(p.main->isVisible(), !tray);
+    QCOMPARE(p.main->isMinimized(), !tray);
+    QWidget *panel = p.main->findChild<QWidget *>(QStringLiteral("panel_zakaznici"));
+    QVERIFY(!panel->isVisible());
+}
+
+void TestMainWindow::emptyStatusPanelsDrawNoBox()
+{
+    TZelmanto main(false);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    auto uniform = [](QWidget *w) {
+        const QImage img = w->grab().toImage();
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != img.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    QVERIFY(main.StatusPanel[1]->text().isEmpty());
+    QVERIFY(uniform(main.StatusPanel[1]));
+    QVERIFY(uniform(main.StatusPanel[2]));
+    // A panel with text has its box.
+    main.StatusPanel[1]->setText(QStringLiteral("x"));
+    QVERIFY(!uniform(main.StatusPanel[1]));
+}
+
 void TestMainWindow::caption()
 {
     TZelmanto main(false);
@@ -260,6 +518,9 @@ void TestMainWindow::caption()
 
 void TestMainWindow::trayStateMachine()
 {
+    // A desktop with a notification area (the offscreen one has none).
+    TZelmanto::TrayAvailable() = [] { return true; };
+    const auto reset = qScopeGuard([] { TZelmanto::TrayAvailable() = [] { return QSystemTrayIcon::isSystemTrayAvailable(); }; });
     Program p(false);
     p.CreateWindowsAndModules();
     p.ConnectAndPlace();

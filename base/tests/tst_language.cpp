@@ -4,6 +4,7 @@
 #include "base/language.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -158,6 +159,29 @@ private slots:
         QVERIFY(RegisteredLocalizables().isEmpty());
         qunsetenv("KOLVEX_HOME");
         m_home.reset();
+    }
+
+    // Qt's own texts (the Yes/No of every question, the file dialogs) follow
+    // the chosen language.
+    void qtOwnTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("yes");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("czech") << "czech.ini" << QStringLiteral("&Ano") << QStringLiteral("Zrušit");
+        QTest::newRow("english") << "english.ini" << QStringLiteral("&Yes") << QStringLiteral("Cancel");
+    }
+    void qtOwnTextsFollowTheLanguage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, yes);
+        QFETCH(QString, cancel);
+        for (const char *name : {"czech.ini", "english.ini"})
+            QVERIFY(QFile::copy(sourceLng(QLatin1String(name)), m_home->path() + QStringLiteral("/lng/") + QLatin1String(name)));
+        SetCurrentLanguage(QStringLiteral("english.ini"));
+        SetCurrentLanguage(file);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), cancel);
     }
 
     // --- reading ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "customers/tests/customerrows.h"
 #include "tests/testdb.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include "data/writeunit.h"
+
+#include <QSignalSpy>
 #include <QtTest>
 
 class TestCustomerEditor : public QObject {
@@ -30,11 +34,16 @@ private slots:
     void saveNewCustomer();
     void saveWithoutNameAndCompanyIsRefused();
     void editChangesDataButNotTheFigures();
+    void customerDeletedMeanwhileKeepsTheEditorOpen();
+    void identityCardDate_data();
+    void identityCardDate();
     void typeBeyondTheCodebookShowsAndSavesTheFirst();
     void choosingATypeReplacesTheDiscount();
     void onlyTheFirstTenTypesHaveADiscount();
     void keyFilters_data();
     void keyFilters();
+    void pastedPhoneKeepsItsDigits_data();
+    void pastedPhoneKeepsItsDigits();
     void emailPrefill();
 
 private:
@@ -294,6 +303,62 @@ void TestCustomerEditor::editChangesDataButNotTheFigures()
     QCOMPARE(customer(1).toDateTime(0, customer(1).indexOf(QStringLiteral("DENVYDANI_OP"))).date(), QDate(2019, 9, 9));
 }
 
+void TestCustomerEditor::customerDeletedMeanwhileKeepsTheEditorOpen()
+{
+    QSignalSpy reload(&m_m->main, &TDataModule_main::reloadNeeded);
+    const int result = open(QStringLiteral("EDIT"), 7, [&](Tfrm_zakaznik &e) {
+        // Another copy deletes the customer while the editor is open.
+        TestModules other(m_db->dbPath());
+        other.zakaznik->IBSQL1.exec(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID=7"));
+        other.main.CommitWork();
+        e.editJmeno->setText(QStringLiteral("Petra Malá"));
+        e.btnSave->click();
+        [&] {
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.editJmeno->text(), QStringLiteral("Petra Malá"));
+            QCOMPARE(e.editFirma->text(), QStringLiteral("Svoboda s.r.o."));
+        }();
+        return e.result();
+    });
+    QVERIFY(result != QDialog::Accepted);
+    QCOMPARE(m_msgs->infos, QStringList{RecordDeletedMessage()});
+    QCOMPARE(customer(7).rowCount(), 0);
+    // Nothing changed, so no EVENT_DB comes: the lists are told to reload.
+    QVERIFY(reload.count() >= 1);
+}
+
+void TestCustomerEditor::identityCardDate_data()
+{
+    QTest::addColumn<int>("customer");
+    QTest::addColumn<QDate>("picked");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QDate>("stored");
+    QTest::newRow("none stays none") << 1 << QDate() << "" << QDate();
+    QTest::newRow("kept") << 7 << QDate() << "04.03.2015" << QDate(2015, 3, 4);
+    QTest::newRow("picked") << 1 << QDate(2019, 9, 9) << "09.09.2019" << QDate(2019, 9, 9);
+    QTest::newRow("first of 1900") << 1 << QDate(1900, 1, 1) << "01.01.1900" << QDate(1900, 1, 1);
+    QTest::newRow("year 4567 is next year at most") << 7 << QDate(4567, 1, 1) << "31.12.2025" << QDate(2025, 12, 31);
+    QTest::newRow("before 1900 is no date") << 7 << QDate(1850, 6, 1) << "" << QDate();
+}
+
+void TestCustomerEditor::identityCardDate()
+{
+    QFETCH(int, customer);
+    QFETCH(QDate, picked);
+    QFETCH(QString, shown);
+    QFETCH(QDate, stored);
+    open(QStringLiteral("EDIT"), customer, [&](Tfrm_zakaznik &e) {
+        if (picked.isValid())
+            e.dtDenVydaniOP->setDate(picked);
+        [&] { QCOMPARE(e.dtDenVydaniOP->text().trimmed(), shown); }();
+        e.btnSave->click();
+        return e.result();
+    });
+    const db::RowSet r = this->customer(customer);
+    const QVariant v = r.value(0, r.indexOf(QStringLiteral("DENVYDANI_OP")));
+    QCOMPARE(v.isNull() ? QDate() : v.toDateTime().date(), stored);
+}
+
 void TestCustomerEditor::typeBeyondTheCodebookShowsAndSavesTheFirst()
 {
     // A type row exists for the list to show the customer, but it lies past the
@@ -371,6 +436,34 @@ void TestCustomerEditor::keyFilters_data()
     QTest::newRow("discount three at most") << "editSleva" << "12345" << "123";
     QTest::newRow("discount no blank") << "editSleva" << " 9 -" << "9";
     QTest::newRow("name takes anything") << "editJmeno" << "Jan+1 /x" << "Jan+1 /x";
+}
+
+void TestCustomerEditor::pastedPhoneKeepsItsDigits_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("mobile") << "editTel1" << "tel. 777 123" << " 777 123";
+    QTest::newRow("landline with letters") << "editTel2" << "Tel: +420 541/222" << " +420 541/222";
+    QTest::newRow("icq") << "editIcq" << "ICQ#123456" << "123456";
+}
+
+void TestCustomerEditor::pastedPhoneKeepsItsDigits()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+    open(QStringLiteral("INSERT"), 0, [&](Tfrm_zakaznik &e) {
+        auto *edit = e.findChild<QLineEdit *>(field);
+        [&] {
+            QVERIFY(edit);
+            edit->clear();
+            QGuiApplication::clipboard()->setText(pasted);
+            edit->paste();
+            QCOMPARE(edit->text(), shown);
+        }();
+        return QDialog::Rejected;
+    });
 }
 
 void TestCustomerEditor::keyFilters()

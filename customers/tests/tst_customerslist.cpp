@@ -27,6 +27,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -44,11 +46,13 @@ private slots:
     void filter_data();
     void filter();
     void typeBoxesFollowTheCodebook();
+    void everyCustomerTypeGetsABox();
     void panelKeepsItsBoxesInTheSettings();
     void sortByTitle();
     void rowsInTheirTypeColour();
     void columnsFromTheSettings();
     void statusBar();
+    void addressWithNothingToOpenItIsReported();
     void reloadKeepsTheSelectedCustomer();
     void deleteKeepsTheCustomerInHisRentals_data();
     void deleteKeepsTheCustomerInHisRentals();
@@ -193,7 +197,8 @@ void TestCustomersList::typeBoxesFollowTheCodebook()
     m_m->main.CommitWork();
     m_m->openAll();
     m_panel->LoadTypeBoxes();
-    QCOMPARE(shown(), 6);
+    // A box for every type, the sixth and beyond included.
+    QCOMPARE(shown(), 8);
     QCOMPARE(m_panel->checkZakTyp[5]->text(), QStringLiteral("Typ 6"));
     QVERIFY(m_panel->height() > height3);
     // Every box fits in the panel.
@@ -201,6 +206,40 @@ void TestCustomersList::typeBoxesFollowTheCodebook()
     Settings.Db.Connected = false;
     m_panel->LoadTypeBoxes();
     QCOMPARE(shown(), 0);
+}
+
+void TestCustomersList::everyCustomerTypeGetsABox()
+{
+    build();
+    SqlExecutor &sql = m_m->zakaznik->IBSQL1;
+    for (int id = 4; id <= 20; ++id)
+        rows::addType(sql, id, QStringLiteral("Typ %1").arg(id), 0);
+    rows::addCustomer(sql, 90, 9, QStringLiteral("Devátý typ"), QString(), 1);
+    rows::addCustomer(sql, 91, 20, QStringLiteral("Dvacátý typ"), QString(), 1);
+    m_m->main.CommitWork();
+    m_m->openAll();
+    m_panel->LoadTypeBoxes();
+    m_panel->checkZakVypujceno->setChecked(false);
+    QCOMPARE(int(m_panel->checkZakTyp.size()), 20);
+    int shown = 0;
+    for (QCheckBox *b : m_panel->checkZakTyp)
+        shown += b->isVisibleTo(m_panel.get()) ? 1 : 0;
+    QCOMPARE(shown, 20);
+    QCOMPARE(m_panel->checkZakTyp[19]->text(), QStringLiteral("Typ 20"));
+    // The panel stays a panel: the boxes scroll.
+    QVERIFY(m_panel->height() < 600);
+    QVERIFY(m_panel->typesArea->height() < m_panel->typesArea->widget()->sizeHint().height());
+    QCOMPARE(m_panel->typesArea->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QVERIFY(listedIds().contains(90));
+    m_panel->checkZakTyp[8]->setChecked(false);
+    QVERIFY(!listedIds().contains(90));
+    QVERIFY(listedIds().contains(91));
+    m_panel->checkZakTyp[19]->setChecked(false);
+    QVERIFY(!listedIds().contains(91));
+    // Kept under their own keys.
+    IniFile ini(SettingsFilePath());
+    m_panel->WriteLayout(ini);
+    QCOMPARE(ini.readString(QStringLiteral("panelCustomers"), QStringLiteral("checkZakTyp20")), QStringLiteral("False"));
 }
 
 void TestCustomersList::panelKeepsItsBoxesInTheSettings()
@@ -345,9 +384,30 @@ void TestCustomersList::statusBar()
     QCOMPARE(m_list->StatusPanel1->text(), QStringLiteral("Záznam 3 z 3"));
     m_panel->editSearchCustomers->setText(QStringLiteral("xyz"));
     QCOMPARE(m_list->StatusPanel1->text(), QStringLiteral("Záznam 0 z 0"));
+    // Switching the language changes the counter at once, before any reload.
+    m_panel->editSearchCustomers->clear();
+    SetCurrentLanguage(QStringLiteral("english.ini"));
+    ApplyLanguageToAllWindows();
+    QCOMPARE(m_list->StatusPanel1->text(), QStringLiteral("Record 3 of 3"));
+    SetCurrentLanguage(QStringLiteral("czech.ini"));
+    ApplyLanguageToAllWindows();
     Settings.Db.Connected = false;
     m_list->DataSource1DataChange();
     QVERIFY(m_list->StatusPanel1->text().isEmpty());
+}
+
+void TestCustomersList::addressWithNothingToOpenItIsReported()
+{
+    m_m->zakaznik->IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET EMAIL='jana@example.cz', WEB='www.example.cz' WHERE ID=5"));
+    m_m->main.CommitWork();
+    build();
+    QVERIFY(m_m->zakaznik->IBCustomers->locate(QStringLiteral("ID"), 5));
+    Tfrm_customers::UrlOpener() = [](const QUrl &) { return false; };
+    m_list->mnuCustomersEmail->trigger();
+    m_list->mnuCustomersWeb->trigger();
+    QCOMPARE(m_msgs->infos.size(), 2);
+    QVERIFY(m_msgs->infos[0].contains(QStringLiteral("jana@example.cz")));
+    QVERIFY(m_msgs->infos[1].contains(QStringLiteral("www.example.cz")));
 }
 
 void TestCustomersList::reloadKeepsTheSelectedCustomer()

@@ -102,6 +102,8 @@ private slots:
     void exportEachFormat_data();
     void exportEachFormat();
     void exportAsksBeforeReplacing();
+    void exportNameChoosesTheFormat_data();
+    void exportNameChoosesTheFormat();
 
 private:
     ExportTable expectedTable() const;
@@ -414,6 +416,46 @@ void TestListGrid::exportAsksBeforeReplacing()
     ExportFileChooser() = [](QWidget *) { return std::optional<ExportTarget>(); };
     QVERIFY(!ExportGrid(nullptr, *m_grid, QStringLiteral("X"), texts));
     ExportFileChooser() = {};
+}
+
+void TestListGrid::exportNameChoosesTheFormat_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<int>("format");
+    const int word = int(ExportFormat::Word), excel = int(ExportFormat::Excel), csv = int(ExportFormat::Csv);
+    QTest::newRow("csv under the Word filter") << "mismatch.csv" << word << "mismatch.csv" << csv;
+    QTest::newRow("upper-case extension") << "LIST.XLSX" << csv << "LIST.XLSX" << excel;
+    QTest::newRow("htm") << "page.htm" << excel << "page.htm" << int(ExportFormat::Html);
+    QTest::newRow("txt is comma-separated") << "notes.txt" << word << "notes.txt" << csv;
+    QTest::newRow("no extension") << "export" << excel << "export.xlsx" << excel;
+    QTest::newRow("unknown extension") << "shop.2024" << word << "shop.2024.odt" << word;
+}
+
+void TestListGrid::exportNameChoosesTheFormat()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    QFETCH(int, format);
+    ScriptedMessages msgs;
+    const QString dir = m_db->folder() + u'/';
+    ExportFileChooser() = [&](QWidget *) { return std::optional<ExportTarget>(ExportTarget{dir + typed, ExportFormat(filter)}); };
+    QVERIFY(ExportGrid(nullptr, *m_grid, QStringLiteral("Zákazníci"), ExportTexts{}));
+    ExportFileChooser() = {};
+    QFile f(dir + written);
+    QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(written));
+    const QByteArray bytes = f.readAll();
+    // Zip containers (OpenDocument, xlsx) start with "PK"; the text formats do not.
+    const bool zipped = bytes.startsWith("PK");
+    QCOMPARE(zipped, format == int(ExportFormat::Word) || format == int(ExportFormat::Excel));
+    if (format == int(ExportFormat::Csv))
+        QVERIFY(bytes.contains("Jméno") || QString::fromUtf8(bytes).contains(QStringLiteral("Jméno")));
+    if (format == int(ExportFormat::Html))
+        QVERIFY(bytes.toLower().contains("<table"));
+    if (format == int(ExportFormat::Excel))
+        QVERIFY(!unzipped(dir + written, QStringLiteral("xl/sharedStrings.xml")).isEmpty());
 }
 
 QTEST_MAIN(TestListGrid)

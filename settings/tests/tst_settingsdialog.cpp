@@ -4,6 +4,7 @@
 #include "base/settings.h"
 #include "app/zelmanto.h"
 #include "data/dbcreate.h"
+#include "base/programfolder.h"
 #include "settings/autostart.h"
 #include "lists/columnviews.h"
 #include "settings/frm_nastaveni.h"
@@ -90,6 +91,11 @@ private slots:
     void desktopExecQuoting_data();
     void desktopExecQuoting();
     void installedInTheMainWindow();
+    void reachableWithoutAConnection();
+    void locationWithoutADatabaseIsAskedFor_data();
+    void locationWithoutADatabaseIsAskedFor();
+    void emptyCurrencyKeepsThePreviousOne();
+    void opensInTheSamePlaceEveryTime();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -245,13 +251,15 @@ void TestSettingsDialog::remoteLocationGetsItsSeparator()
     Settings.Db.Typ = QStringLiteral("Local");
     dlg.FormShow();
     QTest::mouseClick(dlg.rbRemote, Qt::LeftButton);
-    QTest::keyClicks(dlg.editFolder2, QStringLiteral("192.168.1.10:/data/kolvex"));
+    // (No server listens there: the save asks first, and Yes stores it.)
+    QTest::keyClicks(dlg.editFolder2, QStringLiteral("127.0.0.1/3059:/data/kolvex"));
     QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
     QCOMPARE(Settings.Db.Typ, QStringLiteral("Remote"));
-    QCOMPARE(Settings.Db.Cesta, QStringLiteral("192.168.1.10:/data/kolvex/"));
-    QCOMPARE(dlg.editFolder2->text(), QStringLiteral("192.168.1.10:/data/kolvex/"));
-    QCOMPARE(TDataModule_main::databaseFileName(Settings.Db.Cesta), QStringLiteral("192.168.1.10:/data/kolvex/ZELM07.GDB"));
+    QCOMPARE(Settings.Db.Cesta, QStringLiteral("127.0.0.1/3059:/data/kolvex/"));
+    QCOMPARE(dlg.editFolder2->text(), QStringLiteral("127.0.0.1/3059:/data/kolvex/"));
+    QCOMPARE(TDataModule_main::databaseFileName(Settings.Db.Cesta), QStringLiteral("127.0.0.1/3059:/data/kolvex/ZELM07.GDB"));
     QVERIFY(!Settings.Db.Connected);
+    QCOMPARE(m_msgs->questions.size(), 1);
 }
 
 void TestSettingsDialog::folderPickerFillsTheFolder()
@@ -606,9 +614,11 @@ void TestSettingsDialog::autostartEntryWrittenAndRemoved()
     QCOMPARE(AutostartFilePath(), entry);
 
     Tfrm_nastaveni dlg;
-    Settings.AutoRun = false;
+    // A fresh install: the setting reads on, but no entry exists, and the box says so.
+    Settings.AutoRun = true;
     dlg.FormShow();
     QVERIFY(!dlg.checkAutoRun->isChecked());
+    QVERIFY(!Settings.AutoRun);
     QTest::mouseClick(dlg.checkAutoRun, Qt::LeftButton);
     QVERIFY(Settings.AutoRun);
     QFile file(entry);
@@ -618,7 +628,10 @@ void TestSettingsDialog::autostartEntryWrittenAndRemoved()
     QVERIFY(text.startsWith(QStringLiteral("[Desktop Entry]\n")));
     QVERIFY(text.contains(QStringLiteral("\nName=Kolvex07\n")));
     QVERIFY(text.contains(QStringLiteral("\nType=Application\n")));
-    QVERIFY(text.contains(QStringLiteral("\nExec=%1 -m\n").arg(DesktopExecArgument(QCoreApplication::applicationFilePath()))));
+    // The entry starts this program folder's program.
+    QVERIFY(text.contains(QStringLiteral("\nExec=env %1 %2 -m\n")
+                              .arg(DesktopExecArgument(QStringLiteral("KOLVEX_HOME=") + ProgramFolder()),
+                                   DesktopExecArgument(QCoreApplication::applicationFilePath()))));
 
     // Storno keeps it: it acted at once.
     dlg.reject();
@@ -701,6 +714,103 @@ void TestSettingsDialog::installedInTheMainWindow()
     main.showSettingsDialog();
     QCOMPARE(shownCurrency, QStringLiteral("CHF"));
     QCOMPARE(dlg->gridTypyZakazniku->model()->rowCount(), 3);
+}
+
+void TestSettingsDialog::reachableWithoutAConnection()
+{
+    // A location where no database answers: no user can log in.
+    writeIni({{{QStringLiteral("Database"), QStringLiteral("Typ"), QStringLiteral("LocalOther")}},
+              {{QStringLiteral("Database"), QStringLiteral("Cesta"), m_db->folder() + QStringLiteral("/typo/")}}});
+    TZelmanto main(false);
+    InstallSettings(main);
+    QVERIFY(Settings.UserSettings.RequireLogin);
+    QVERIFY(!Settings.Db.Connected);
+    int shown = 0;
+    m_msgs->onModal = [&](QDialog *) {
+        ++shown;
+        return int(QDialog::Rejected);
+    };
+    main.mnuToolsSettings->trigger();
+    main.btnSetup->trigger();
+    QCOMPARE(shown, 2);
+    QVERIFY(m_msgs->infos.isEmpty());
+    // With the database open the login guard holds again.
+    Settings.Db.Connected = true;
+    main.mnuToolsSettings->trigger();
+    QCOMPARE(shown, 2);
+    QCOMPARE(m_msgs->infos, QStringList{LangStr().STR_ONLYLOGIN});
+    Settings.Db.Connected = false;
+}
+
+void TestSettingsDialog::locationWithoutADatabaseIsAskedFor_data()
+{
+    QTest::addColumn<QString>("folder"); // under the test folder
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("mistyped, keep the old") << "/tpyo" << false << true << false;
+    QTest::newRow("mistyped, store all the same") << "/tpyo" << true << true << true;
+    QTest::newRow("a database answers") << "/db" << false << false << true;
+}
+
+void TestSettingsDialog::locationWithoutADatabaseIsAskedFor()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, stored);
+    Settings.Db.Typ = QStringLiteral("Local");
+    Settings.Db.Cesta = QStringLiteral("/kept/");
+    Tfrm_nastaveni dlg;
+    dlg.FormShow();
+    QTest::mouseClick(dlg.rbLocalOther, Qt::LeftButton);
+    dlg.editFolder->setText(m_db->folder() + folder);
+    m_msgs->answers = {answer};
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    QCOMPARE(m_msgs->questions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(m_msgs->questions.first().contains(m_db->folder() + folder + QStringLiteral("/ZELM07.GDB")));
+    QCOMPARE(Settings.Db.Cesta, stored ? m_db->folder() + folder + QStringLiteral("/") : QStringLiteral("/kept/"));
+    QCOMPARE(Settings.Db.Typ, stored ? QStringLiteral("LocalOther") : QStringLiteral("Local"));
+    // Not stored: the dialog stays open on the location.
+    QCOMPARE(dlg.result() == QDialog::Accepted, stored);
+    if (!stored)
+        QVERIFY(!QFileInfo::exists(SettingsFilePath()) || iniValue(QStringLiteral("Database"), QStringLiteral("Cesta")).isEmpty());
+}
+
+void TestSettingsDialog::emptyCurrencyKeepsThePreviousOne()
+{
+    Settings.Currency = QStringLiteral("EUR");
+    Tfrm_nastaveni dlg;
+    dlg.FormShow();
+    dlg.editCurrency->setText(QStringLiteral("   "));
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    QCOMPARE(Settings.Currency, QStringLiteral("EUR"));
+    QCOMPARE(iniValue(QStringLiteral("PriceType"), QStringLiteral("CURRENCY")), QStringLiteral("EUR"));
+    dlg.FormShow();
+    dlg.editCurrency->setText(QStringLiteral(" Kč "));
+    QTest::mouseClick(dlg.btnSave, Qt::LeftButton);
+    QCOMPARE(Settings.Currency, QStringLiteral("Kč"));
+}
+
+void TestSettingsDialog::opensInTheSamePlaceEveryTime()
+{
+    TZelmanto main(false);
+    main.setGeometry(100, 80, 700, 560);
+    main.show();
+    InstallSettings(main);
+    QList<QRect> places;
+    m_msgs->onModal = [&](QDialog *d) {
+        d->show();
+        places << d->geometry();
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    for (int i = 0; i < 3; ++i)
+        main.showSettingsDialog();
+    QCOMPARE(places.size(), 3);
+    QCOMPARE(places[1], places[0]);
+    QCOMPARE(places[2], places[0]);
 }
 
 QTEST_MAIN(TestSettingsDialog)

@@ -34,6 +34,7 @@ private slots:
     void settingsPageShowsTheSettings();
     void autoLoginChoiceChangesAtOnce();
     void saveWritesTheSettingsStornoDoesNot();
+    void enterInAFieldPressesNoButton();
 
 private:
     std::unique_ptr<Shop> m_shop;
@@ -240,13 +241,17 @@ void TestUserAdmin::createUser_data()
     QTest::addColumn<QString>("pass");
     QTest::addColumn<QString>("confirm");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("storedName");
 
-    QTest::newRow("new user") << "anna" << "tajne" << "tajne" << "STR_USER_CREATED";
-    QTest::newRow("new user without a password") << "anna" << "" << "" << "STR_USER_CREATED";
-    QTest::newRow("same name exactly") << "chief" << "x" << "x" << "STR_USER_EXISTS";
-    QTest::newRow("name differing in letter case") << "Chief" << "Heslo-Ů1" << "Heslo-Ů1" << "STR_USER_CREATED";
-    QTest::newRow("no name") << "" << "x" << "x" << "STR_NONAME_PASS";
-    QTest::newRow("passwords differ") << "anna" << "x" << "y" << "STR_NONAME_PASS";
+    QTest::newRow("new user") << "anna" << "tajne" << "tajne" << "STR_USER_CREATED" << "anna";
+    QTest::newRow("new user without a password") << "anna" << "" << "" << "STR_USER_CREATED" << "anna";
+    QTest::newRow("same name exactly") << "chief" << "x" << "x" << "STR_USER_EXISTS" << "";
+    QTest::newRow("name differing in letter case") << "Chief" << "Heslo-Ů1" << "Heslo-Ů1" << "STR_USER_CREATED" << "Chief";
+    QTest::newRow("no name") << "" << "x" << "x" << "STR_NONAME_PASS" << "";
+    QTest::newRow("passwords differ") << "anna" << "x" << "y" << "STR_NONAME_PASS" << "";
+    QTest::newRow("name of blanks") << "   " << "x" << "x" << "STR_NONAME_PASS" << "";
+    QTest::newRow("blanks around the name") << "  anna " << "tajne" << "tajne" << "STR_USER_CREATED" << "anna";
+    QTest::newRow("an existing name with a blank") << "chief " << "x" << "x" << "STR_USER_EXISTS" << "";
 }
 
 void TestUserAdmin::createUser()
@@ -255,6 +260,7 @@ void TestUserAdmin::createUser()
     QFETCH(QString, pass);
     QFETCH(QString, confirm);
     QFETCH(QString, message);
+    QFETCH(QString, storedName);
     Shop &s = *m_shop;
     s.addUserRow(5, QStringLiteral("bohous"), QString());
     Tfrm_editUser &a = admin();
@@ -278,7 +284,7 @@ void TestUserAdmin::createUser()
     const db::RowSet row = s.sql().select(
         QStringLiteral("SELECT ID, HESLO, NUM_LOGIN, POCET_NEWVYP, POCET_EDITVYP, POCET_NEWFAKT, POCET_EDITFAKT, PRAVA "
                        "FROM USERS WHERE JMENO=?"),
-        {name});
+        {storedName});
     QCOMPARE(row.rowCount(), 1);
     QCOMPARE(row.value(0, 0).toInt(), 6);
     const QString stored = row.value(0, 1).toString();
@@ -288,8 +294,8 @@ void TestUserAdmin::createUser()
     for (int c = 2; c < 8; ++c)
         QCOMPARE(row.value(0, c).toInt(), 0);
     // The lists show the new user; the three fields are empty again.
-    QCOMPARE(ListTexts(a.listBoxUsers).last(), name);
-    QCOMPARE(ComboTexts(a.comboAutoLog).last(), name);
+    QCOMPARE(ListTexts(a.listBoxUsers).last(), storedName);
+    QCOMPARE(ComboTexts(a.comboAutoLog).last(), storedName);
     QCOMPARE(a.stringGridUsers->rowCount(), 3);
     for (QLineEdit *e : {a.editNewUserName, a.editNewUserPass, a.editNewUserPassConfirm})
         QVERIFY(e->text().isEmpty());
@@ -542,6 +548,7 @@ void TestUserAdmin::saveWritesTheSettingsStornoDoesNot()
         a.checkNoLog->setChecked(true);
         a.checkCreateLog->setChecked(true);
         a.checkAutoLog->click(); // chief
+        QCOMPARE(Settings.UserSettings.AutoLoginId, 1); // changed in memory at once
         a.btnStorno->click();
         QCOMPARE(a.result(), int(QDialog::Rejected));
     }
@@ -549,12 +556,15 @@ void TestUserAdmin::saveWritesTheSettingsStornoDoesNot()
             !IniFile(SettingsFilePath()).contains(QStringLiteral("UsersSettings"), QStringLiteral("RequireLogin")));
     QCOMPARE(Settings.UserSettings.RequireLogin, true);
     QCOMPARE(Settings.UserSettings.ViewLogScreen, false);
-    QCOMPARE(Settings.UserSettings.AutoLoginId, 1); // changed in memory at once
+    // ... and "Storno" took it back.
+    QCOMPARE(Settings.UserSettings.AutoLoginId, 0);
+    QCOMPARE(Settings.UserSettings.AutoLoginName, QString());
 
     m_admin.reset();
     Tfrm_editUser &a = admin();
     a.checkNoLog->setChecked(true);
     a.checkCreateLog->setChecked(true);
+    a.checkAutoLog->click(); // chief
     a.btnSave->click();
     QCOMPARE(a.result(), int(QDialog::Accepted));
     QCOMPARE(Settings.UserSettings.RequireLogin, false);
@@ -564,6 +574,28 @@ void TestUserAdmin::saveWritesTheSettingsStornoDoesNot()
     QCOMPARE(ini.readString(QStringLiteral("UsersSettings"), QStringLiteral("ViewLogScreen")), QStringLiteral("True"));
     QCOMPARE(ini.readString(QStringLiteral("UsersSettings"), QStringLiteral("AutoLoginName")), QStringLiteral("chief"));
     QCOMPARE(ini.readInt(QStringLiteral("UsersSettings"), QStringLiteral("AutoLoginId"), 0), 1);
+}
+
+void TestUserAdmin::enterInAFieldPressesNoButton()
+{
+    Shop &s = *m_shop;
+    s.addUserRow(4, QStringLiteral("anna"), QString());
+    Tfrm_editUser &a = admin();
+    a.show();
+    select(QStringLiteral("anna"));
+    QVERIFY(a.btnDelUser->isEnabled());
+    ScriptedMessages msgs;
+    for (QLineEdit *e : {a.editNewUserName, a.editNewUserPass, a.editNewUserPassConfirm, a.editNewPass}) {
+        if (!e->isEnabled())
+            continue;
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("eva"));
+        QTest::keyClick(e, Qt::Key_Return);
+        QTest::keyClick(e, Qt::Key_Enter);
+    }
+    QVERIFY2(msgs.all().isEmpty(), qPrintable(msgs.all().join(u'|')));
+    QCOMPARE(s.userCount(), 2);
+    QVERIFY(a.isVisible());
 }
 
 QTEST_MAIN(TestUserAdmin)
