@@ -350,7 +350,9 @@ void TestMainWindow::retriesKeepTheWindowResponsiveAndTheSplashGoesFirst()
     QVERIFY2(seen.contains(QStringLiteral("Připojování k databázi, pokus 2 z 9...")), qPrintable(seen.join(u'|')));
     QVERIFY2(seen.contains(QStringLiteral("Připojování k databázi, pokus 9 z 9...")), qPrintable(seen.join(u'|')));
     // The splash went before the message appeared, and the start does not wait for it.
-    QCOMPARE(watch.infos, QStringList{fm("STR_DB_NOTCONNECT")});
+    // One message: the program's text, with the engine's reason under it.
+    QCOMPARE(watch.infos.size(), 1);
+    QVERIFY(watch.infos.first().startsWith(fm("STR_DB_NOTCONNECT")));
     QVERIFY(!watch.splashShownWithMessage);
     QVERIFY(!p.splash);
     clock.restart();
