@@ -15,9 +15,9 @@ namespace {
 
 // Writer mode: KOLVEX_TEST_WRITER="<database folder>|<writer number>|<saves>".
 // Each save is one insert committed on its own, as the editors save.
-int RunWriter(const QString &spec)
+int RunWriter(const QString &job)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = job.split(QLatin1Char('|'));
     if (parts.size() != 3)
         return 2;
     const int writer = parts[1].toInt();
