@@ -7,6 +7,7 @@
 #include "customers/panel_zakaznici.h"
 #include "base/dialogs.h"
 #include "lists/codebookfilters.h"
+#include "lists/paneltoggle.h"
 #include "lists/openers.h"
 #include "lists/columnviews.h"
 
@@ -46,16 +47,7 @@ void InstallCustomers(MainHost &main)
     panel->menuItem = main.command(QStringLiteral("mnuWindowsViewCustomers"));
     list->setFilterPanel(panel);
     QObject::connect(panel, &Tpanel_zakaznici::filterChanged, list, &Tfrm_customers::ViewCustomers);
-    QObject::connect(main.command(QStringLiteral("mnuWindowsViewCustomers")), &QAction::triggered, panel, [panel](bool) {
-        // Closes the panel when it is showing, otherwise shows it.
-        if (panel->isVisible()) {
-            panel->close();
-        } else {
-            panel->show();
-            panel->raise();
-            panel->menuItem->setChecked(true);
-        }
-    });
+    ConnectPanelToggle(panel->menuItem, panel);
     main.RegisterPanel({panel, main.command(QStringLiteral("mnuWindowsViewCustomers")), [] { return Settings.PanelCustomersVisible; },
                         [] { return QPoint(Settings.PanelCustomersLeft, Settings.PanelCustomersTop); }});
     const int loader = RegisterCustomerTypeFilter([p = QPointer<Tpanel_zakaznici>(panel)] {

@@ -7,6 +7,7 @@
 #include "goods/frm_goods.h"
 #include "goods/panel_zbozi.h"
 #include "lists/codebookfilters.h"
+#include "lists/paneltoggle.h"
 #include "lists/columnviews.h"
 #include "lists/openers.h"
 
@@ -39,18 +40,7 @@ void InstallGoods(MainHost &main)
     panel->menuItem = panelItem;
     list->setFilterPanel(panel);
     QObject::connect(panel, &Tpanel_zbozi::filterChanged, list, &Tfrm_goods::ViewGoods);
-    if (panelItem) {
-        QObject::connect(panelItem, &QAction::triggered, panel, [panel](bool) {
-            if (panel->isVisible()) {
-                panel->close();
-            } else {
-                panel->show();
-                panel->raise();
-                if (panel->menuItem)
-                    panel->menuItem->setChecked(true);
-            }
-        });
-    }
+    ConnectPanelToggle(panelItem, panel);
     main.RegisterPanel({panel, panelItem, [] { return Settings.PanelGoodsVisible; },
                         [] { return QPoint(Settings.PanelGoodsLeft, Settings.PanelGoodsTop); }});
     const int loader = RegisterGoodsTypeStateFilter([p = QPointer<Tpanel_zbozi>(panel)] {

@@ -3,6 +3,7 @@
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "lists/codebookfilters.h"
+#include "lists/paneltoggle.h"
 #include "lists/columnviews.h"
 #include "rentals/frm_vypujcky.h"
 #include "rentals/panel_zakazky.h"
@@ -26,18 +27,8 @@ void InstallRentals(MainHost &main)
     panel->menuItem = menuItem;
     list->setFilterPanel(panel);
     QObject::connect(panel, &Tpanel_zakazky::filterChanged, list, [list] { list->ViewRents(0); });
+    ConnectPanelToggle(menuItem, panel);
     if (menuItem) {
-        QObject::connect(menuItem, &QAction::triggered, panel, [panel](bool) {
-            // Closes the panel when it is showing, otherwise shows it.
-            if (panel->isVisible()) {
-                panel->close();
-            } else {
-                panel->show();
-                panel->raise();
-                if (panel->menuItem)
-                    panel->menuItem->setChecked(true);
-            }
-        });
         main.RegisterPanel({panel, menuItem, [] { return Settings.PanelRentsVisible; },
                             [] { return QPoint(Settings.PanelRentsLeft, Settings.PanelRentsTop); }});
     }
