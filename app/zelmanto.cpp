@@ -578,14 +578,19 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
     TDataModule_main *dm = DataModule_main;
     if (!dm)
         return false;
-    // The commit below closes the queries again: that is this reload, not a new one.
+    // A commit below may close the queries (a database without the change
+    // journal): that is this reload, not a new one.
     m_refreshing = true;
     const auto done = qScopeGuard([this] { m_refreshing = false; });
     try {
         if (!dm->IBDatabase1.isOpen())
             throw db::DbError(QStringLiteral("The database is not open."));
+        // The open lists are patched with what changed since they were read;
+        // the closed ones are loaded below.
         if (dm->IBTransaction1.active())
             dm->CommitWork();
+        else
+            dm->ApplyJournal();
         dm->StartTransaction();
         if (!dm->IBEvents1.registered())
             dm->IBEvents1.registerEvents(dm->IBDatabase1);

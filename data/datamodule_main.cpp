@@ -1,10 +1,12 @@
 #include "data/datamodule_main.h"
 
+#include "base/applog.h"
 #include "base/programfolder.h"
 #include "data/query.h"
 #include "data/schemaupgrade.h"
 
 #include <QEventLoop>
+#include <algorithm>
 #include <QTimer>
 
 TDataModule_main *DataModule_main = nullptr;
@@ -57,6 +59,7 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             QString upgradeError;
             if (!UpgradeSchema(IBDatabase1, &upgradeError))
                 qWarning("Schema upgrade: %s", qPrintable(upgradeError));
+            startJournal();
             return true;
         } catch (const db::DbError &e) {
             m_lastError = e.message();
@@ -71,6 +74,61 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
         pause.exec();
         p = pathSetting ? pathSetting() : p;
     }
+}
+
+void TDataModule_main::startJournal()
+{
+    journal.stop();
+    journalReady = false;
+    try {
+        // Entries older than a day are of no use to anybody.
+        ChangeJournal::prune(IBDatabase1, QDateTime::currentDateTime());
+    } catch (const db::DbError &) {
+        // Another copy is pruning, or the database has no journal: looked at below.
+    }
+    try {
+        db::Transaction &t = transaction();
+        journalReady = ChangeJournal::present(t);
+        if (journalReady)
+            journal.start(t);
+    } catch (const db::DbError &) {
+        journalReady = false;
+    }
+    if (!journalReady) {
+        static bool told = false;
+        if (!told)
+            AppendLog(QStringLiteral("The database keeps no change journal: every change reloads the lists whole."));
+        told = true;
+    }
+}
+
+bool TDataModule_main::ApplyJournal()
+{
+    if (!journalReady || !journal.started() || !IBDatabase1.isOpen())
+        return false;
+    ChangeSet changes;
+    try {
+        bool lost = false;
+        changes = journal.read(transaction(), &lost);
+        if (lost) {
+            journal.start(transaction());
+            return false;
+        }
+    } catch (const db::DbError &e) {
+        AppendLog(QStringLiteral("Reading the change journal failed: ") + e.message());
+        journal.stop();
+        return false;
+    }
+    if (changes.empty())
+        return true;
+    emit changesArrived(changes);
+    // A patch may open or close other queries (their windows listen): the
+    // list is copied first.
+    const std::vector<Query *> queries = m_queries;
+    for (Query *q : queries)
+        if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
+            q->patch(changes);
+    return true;
 }
 
 bool TDataModule_main::DatabaseAnswers(const QString &path, const QString &password, QString *error)
@@ -102,6 +160,15 @@ bool TDataModule_main::CommitWork()
         IBTransaction1.commit();
     const bool written = m_rowsWritten > 0;
     m_rowsWritten = 0;
+    if (ApplyJournal())
+        return IBTransaction1.active();
+    if (journalReady && IBDatabase1.isOpen()) {
+        // The journal was pruned past this copy's position: start afresh.
+        try {
+            journal.start(transaction());
+        } catch (const db::DbError &) {
+        }
+    }
     closeAllQueries();
     // A changed row posts EVENT_DB, which reloads every copy's views; a commit
     // that changed nothing posts no event.

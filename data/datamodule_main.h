@@ -2,6 +2,7 @@
 // and the listener for EVENT_DB.
 #pragma once
 
+#include "data/changejournal.h"
 #include "data/eventlistener.h"
 #include "data/fbclient.h"
 
@@ -30,9 +31,17 @@ public:
     // One attempt to open the database at path (as ConnectDatabase reads it) on
     // a connection of its own, closed again; nothing else changes.
     static bool DatabaseAnswers(const QString &path, const QString &password, QString *error = nullptr);
-    // Commits the shared transaction, which closes every query it carried.
-    // The result: whether a transaction is still active afterwards.
+    // Commits the shared transaction and patches the open queries with what
+    // the commit changed (without the journal: closes every query, to be
+    // loaded again). The result: whether a transaction is still active afterwards.
     bool CommitWork();
+    // Reads the change journal and patches every open query with the rows
+    // changed since (this copy's commits and other copies'). False when the
+    // journal cannot tell: the caller then loads the lists whole.
+    bool ApplyJournal();
+    // The journal of changes; `journalReady` when the database keeps one.
+    ChangeJournal journal;
+    bool journalReady = false;
     // Starts the shared transaction when it is not running.
     void StartTransaction();
     // Undoes every uncommitted write, closes the queries and starts afresh.
@@ -66,6 +75,8 @@ public:
     static QString databaseFileName(const QString &path);
 
 signals:
+    // Rows changed (read from the journal), before the open queries are patched.
+    void changesArrived(const ChangeSet &changes);
     // EVENT_DB was posted by a commit (of any copy, this one included).
     void databaseChanged();
     // Every query was closed (a commit, a rollback or the connection closing).
@@ -76,6 +87,7 @@ signals:
     void reloadNeeded();
 
 private:
+    void startJournal();
     std::vector<Query *> m_queries;
     QString m_lastError;
     int m_rowsWritten = 0;

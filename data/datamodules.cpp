@@ -69,16 +69,16 @@ TDataModule_zakaznik::TDataModule_zakaznik(TDataModule_main &main, QObject *pare
     IBCustomers = add(QStringLiteral("IBCustomers"),
                       QStringLiteral("SELECT A.*, B.TYP, B.BARVA FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID"));
     IBCustomersType = add(QStringLiteral("IBCustomersType"), QStringLiteral("SELECT * FROM TYPE_CUSTOMER ORDER BY ID"));
-    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM CUSTOMERS"));
+    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM CUSTOMERS"), false);
     IBCustomersAll = add(QStringLiteral("IBCustomersAll"), QStringLiteral("SELECT * FROM CUSTOMERS WHERE ID>0 AND ID_TYP>0"));
     IBQCustomersVyber = add(QStringLiteral("IBQCustomersVyber"),
                             QStringLiteral("SELECT A.*, B.TYP FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID ORDER BY A.ID"));
     IBQCustomersGraf1 = add(QStringLiteral("IBQCustomersGraf1"),
                             QStringLiteral("SELECT COALESCE(JMENO,'')||' '||COALESCE(FIRMA,'') AS FULLNAME, JMENO, FIRMA, "
-                                           "POCET_PRONAJMU FROM CUSTOMERS ORDER BY POCET_PRONAJMU DESC, ID"));
+                                           "POCET_PRONAJMU, ID FROM CUSTOMERS ORDER BY POCET_PRONAJMU DESC, ID"));
     IBQCustomersGraf2 = add(QStringLiteral("IBQCustomersGraf2"),
                             QStringLiteral("SELECT COALESCE(JMENO,'')||' '||COALESCE(FIRMA,'') AS FULLNAME, JMENO, FIRMA, "
-                                           "VYDELANO FROM CUSTOMERS ORDER BY VYDELANO DESC, ID"));
+                                           "VYDELANO, ID FROM CUSTOMERS ORDER BY VYDELANO DESC, ID"));
     setGlobal(DataModule_zakaznik, this);
 }
 
@@ -95,7 +95,7 @@ TDataModule_zbozi::TDataModule_zbozi(TDataModule_main &main, QObject *parent)
     IBQZbozi = add(QStringLiteral("IBQZbozi"),
                    QStringLiteral("SELECT A.*, B.TYP, B.BARVA, C.STAV, C.BARVA AS BARVA1 FROM GOODS A "
                                   "JOIN TYPE_GOOD B ON A.ID_TYP=B.ID JOIN STATE_GOOD C ON A.ID_STAV=C.ID"));
-    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM GOODS"));
+    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM GOODS"), false);
     IBQZboziType = add(QStringLiteral("IBQZboziType"), QStringLiteral("SELECT * FROM TYPE_GOOD ORDER BY ID"));
     IBQZboziStavy = add(QStringLiteral("IBQZboziStavy"), QStringLiteral("SELECT * FROM STATE_GOOD ORDER BY ID"));
     IBQZboziAll = add(QStringLiteral("IBQZboziAll"), QStringLiteral("SELECT * FROM GOODS WHERE ID>0"));
@@ -106,8 +106,8 @@ TDataModule_zbozi::TDataModule_zbozi(TDataModule_main &main, QObject *parent)
     IBQRezervacePanEvents = add(QStringLiteral("IBQRezervacePanEvents"), QStringLiteral("SELECT * FROM RESERVE"), false);
     IBQRezervaceAll = add(QStringLiteral("IBQRezervaceAll"), QStringLiteral("SELECT * FROM RESERVE"), false);
     IBQZboziGraf1 = add(QStringLiteral("IBQZboziGraf1"),
-                        QStringLiteral("SELECT POCET_PUJC, NAZEV FROM GOODS ORDER BY POCET_PUJC DESC"));
-    IBQZboziGraf2 = add(QStringLiteral("IBQZboziGraf2"), QStringLiteral("SELECT VYDELANO, NAZEV FROM GOODS ORDER BY VYDELANO DESC"));
+                        QStringLiteral("SELECT POCET_PUJC, NAZEV, ID FROM GOODS ORDER BY POCET_PUJC DESC, ID"));
+    IBQZboziGraf2 = add(QStringLiteral("IBQZboziGraf2"), QStringLiteral("SELECT VYDELANO, NAZEV, ID FROM GOODS ORDER BY VYDELANO DESC, ID"));
     setGlobal(DataModule_zbozi, this);
 }
 
@@ -131,12 +131,12 @@ TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *pare
 {
     IBQVypujckyP = addRental(lookups, QStringLiteral("IBQVypujckyP"), wideBaseSql(QStringLiteral("A.STAV_PUJC=1")));
     IBQVypujckyV = addRental(lookups, QStringLiteral("IBQVypujckyV"), wideBaseSql(QStringLiteral("A.STAV_PUJC=0")));
-    IBQVypujckyMaxId = add(QStringLiteral("IBQVypujckyMaxId"), QStringLiteral("SELECT ID, EVID_CISLO FROM RENT"));
-    IBQVypZboziMaxId = add(QStringLiteral("IBQVypZboziMaxId"), QStringLiteral("SELECT ID FROM RENT_GOOD"));
-    IBQVypujckyAll = add(QStringLiteral("IBQVypujckyAll"), QStringLiteral("SELECT * FROM RENT"));
+    IBQVypujckyMaxId = add(QStringLiteral("IBQVypujckyMaxId"), QStringLiteral("SELECT ID, EVID_CISLO FROM RENT"), false);
+    IBQVypZboziMaxId = add(QStringLiteral("IBQVypZboziMaxId"), QStringLiteral("SELECT ID FROM RENT_GOOD"), false);
+    IBQVypujckyAll = add(QStringLiteral("IBQVypujckyAll"), QStringLiteral("SELECT * FROM RENT"), false);
     IBQVypujckyAllVypujc = add(QStringLiteral("IBQVypujckyAllVypujc"), QStringLiteral("SELECT * FROM RENT WHERE STAV_PUJC=1"), false);
-    IBQVypujckyGood = add(QStringLiteral("IBQVypujckyGood"), QStringLiteral("SELECT * FROM RENT_GOOD"));
-    IBQVypujckyZakaznika = addRental(lookups, QStringLiteral("IBQVypujckyZakaznika"), wideBaseSql(QStringLiteral("A.STAV_PUJC=1")));
+    IBQVypujckyGood = add(QStringLiteral("IBQVypujckyGood"), QStringLiteral("SELECT * FROM RENT_GOOD"), false);
+    IBQVypujckyZakaznika = addRental(lookups, QStringLiteral("IBQVypujckyZakaznika"), wideBaseSql(QStringLiteral("A.STAV_PUJC=1")), false);
     IBQVypujckyZbozi = addRental(lookups, QStringLiteral("IBQVypujckyZbozi"), wideBaseSql(QStringLiteral("A.STAV_PUJC=1")), false);
     IBQVypujckyPocet = add(QStringLiteral("IBQVypujckyPocet"),
                            QStringLiteral("SELECT COUNT(*) AS POCET FROM RENT A JOIN RENT_GOOD B ON A.ID_ZBOZI1=B.ID "
@@ -153,7 +153,9 @@ TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *pare
                                           "WHERE STAV_PUJC=0 AND EXTRACT(YEAR FROM PUJC_DO)=? AND ID_ZAK=?"), false);
     IBQVypFinanceZak->setParams({QDate::currentDate().year(), 0});
     IBQSmlouvy = add(QStringLiteral("IBQSmlouvy"), QStringLiteral("SELECT * FROM TEXT_CONTRACT"));
-    // The looked-up tables are as old as the transaction that read them.
+    // The looked-up tables follow the changes before the rental queries are patched.
+    connect(&main, &TDataModule_main::changesArrived, this,
+            [this](const ChangeSet &changes) { lookups.patch(m_main.transaction(), changes); });
     connect(&main, &TDataModule_main::queriesClosed, this, [this] { lookups.clear(); });
     setGlobal(DataModule_vypujcka, this);
 }

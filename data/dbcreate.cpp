@@ -1,4 +1,5 @@
 #include "data/dbcreate.h"
+#include "data/schemaupgrade.h"
 
 #include "base/passwordhash.h"
 
@@ -63,6 +64,10 @@ void CreateShopDatabase(const QString &fileName, const CreateOptions &options)
     att.create(fileName, login);
     for (const QString &stmt : SplitSqlScript(SchemaScript()))
         att.executeImmediate(stmt);
+    // What later versions added (the change journal among it) comes from the same steps an upgrade runs.
+    QString upgradeError;
+    if (!UpgradeSchema(att, &upgradeError))
+        throw db::DbError(upgradeError);
     db::Transaction t(att);
     t.start();
     AddStarterRows(t, options.chiefPassword);

@@ -644,6 +644,34 @@ void RowSet::appendFromMessage(const unsigned char *msg, const std::vector<unsig
     m_rowStart.push_back(start);
 }
 
+size_t RowSet::rowLength(int row) const
+{
+    const unsigned char *r = rowPtr(row);
+    size_t length = m_fixedSize;
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const Field &f = m_fields[i];
+        if (f.type != FieldType::Text || ((r[m_fields.size() * 8 + i / 8] >> (i % 8)) & 1))
+            continue;
+        if (f.sqlType == SQL_VARYING) {
+            uint32_t len;
+            std::memcpy(&len, r + i * 8 + 4, 4);
+            length += len;
+        } else {
+            length += f.length;
+        }
+    }
+    return length;
+}
+
+void RowSet::appendRow(const RowSet &source, int row)
+{
+    const size_t length = source.rowLength(row);
+    const size_t start = m_data.size();
+    m_data.resize(start + length);
+    std::memcpy(m_data.data() + start, source.rowPtr(row), length);
+    m_rowStart.push_back(start);
+}
+
 bool RowSet::isNull(int row, int col) const
 {
     const unsigned char *r = rowPtr(row);

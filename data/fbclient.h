@@ -161,6 +161,11 @@ public:
     void reserve(size_t rows, size_t bytes);
     size_t bytesUsed() const { return m_data.capacity() + m_rowStart.capacity() * sizeof(size_t); }
 
+    // Appends a copy of another row set's row (same columns).
+    void appendRow(const RowSet &source, int row);
+    // The bytes one row takes.
+    size_t rowLength(int row) const;
+
     // Filling, used by Statement.
     void appendFromMessage(const unsigned char *msg, const std::vector<unsigned> &offsets,
                            const std::vector<unsigned> &nullOffsets);

@@ -1,9 +1,13 @@
 #include "data/query.h"
 
+#include "data/changejournal.h"
 #include "data/datamodule_main.h"
 
+#include <algorithm>
+#include <numeric>
+
 Query::Query(TDataModule_main &main, const QString &name, const QString &sql, QObject *parent)
-    : QAbstractTableModel(parent), m_main(main), m_sql(sql)
+    : QAbstractTableModel(parent), m_main(main), m_sql(sql), m_shape(AnalyzeSql(sql))
 {
     setObjectName(name);
     m_main.registerQuery(this);
@@ -20,6 +24,7 @@ void Query::setSQL(const QString &sql)
         return;
     close();
     m_sql = sql;
+    m_shape = AnalyzeSql(sql);
 }
 
 void Query::setParams(const QVariantList &params)
@@ -36,8 +41,11 @@ void Query::open()
     m_visible.clear();
     try {
         fetch();
+        buildKeys();
+        arrange();
     } catch (...) {
         m_rows.clear();
+        m_keyRow.clear();
         m_useIndex = false;
         m_visible.clear();
         endResetModel();
@@ -56,6 +64,306 @@ void Query::fetch()
     m_rows = st.fetchAll(m_params);
 }
 
+void Query::buildKeys()
+{
+    m_keyRow.clear();
+    m_deadRows = 0;
+    m_orderCols.clear();
+    m_orderKnown = m_shape.orderKnown;
+    m_keyCol = m_shape.patchable() ? m_rows.indexOf(QStringLiteral("ID")) : -1;
+    if (m_keyCol >= 0 && m_rows.field(m_keyCol).type != db::FieldType::Integer)
+        m_keyCol = -1;
+    for (const SqlShape::OrderItem &o : m_shape.order) {
+        const int col = o.ordinal > 0 ? o.ordinal - 1 : m_rows.indexOf(o.column);
+        if (col < 0 || col >= m_rows.fieldCount()) {
+            m_orderKnown = false;
+            break;
+        }
+        m_orderCols.emplace_back(col, o.descending);
+    }
+    if (m_keyCol < 0)
+        return;
+    const int n = m_rows.rowCount();
+    m_keyRow.reserve(n);
+    for (int r = 0; r < n; ++r) {
+        const qint64 key = m_rows.toInt(r, m_keyCol);
+        if (m_keyRow.contains(key)) {
+            // A key listed twice (a join that repeats rows): not patchable.
+            m_keyCol = -1;
+            m_keyRow.clear();
+            return;
+        }
+        m_keyRow.insert(key, r);
+    }
+}
+
+void Query::arrange()
+{
+    // Without a key the statement's own order stays.
+    if (!keyed())
+        return;
+    const int n = m_rows.rowCount();
+    std::vector<int> rows;
+    rows.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (acceptRow(r))
+            rows.push_back(r);
+    std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
+    setVisibleRows(std::move(rows));
+}
+
+int Query::compareRows(int a, int b) const
+{
+    for (const auto &[col, descending] : m_orderCols) {
+        const int c = m_rows.compare(a, b, col);
+        if (c != 0)
+            return descending ? -c : c;
+    }
+    if (m_keyCol < 0)
+        return 0;
+    const qint64 x = m_rows.toInt(a, m_keyCol), y = m_rows.toInt(b, m_keyCol);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void Query::refetch()
+{
+    if (!m_open)
+        return;
+    const qint64 currentKey = (keyed() && m_current >= 0) ? keyOf(baseRow(m_current)) : -1;
+    const bool hadCurrent = m_current >= 0;
+    close();
+    open();
+    if (hadCurrent && keyed()) {
+        const int base = m_keyRow.value(currentKey, -1);
+        const auto it = std::find(m_visible.begin(), m_visible.end(), base);
+        if (base >= 0 && it != m_visible.end())
+            setCurrentRow(int(it - m_visible.begin()));
+    }
+}
+
+Query::PatchPlan Query::planPatch(const ChangeSet &changes) const
+{
+    PatchPlan plan;
+    for (const QString &table : m_shape.unrelated)
+        if (changes.has(table))
+            plan.whole = true;
+    if (changes.has(m_shape.mainTable))
+        plan.keys = changes.ids(m_shape.mainTable);
+    for (const SqlShape::Relation &rel : m_shape.relations) {
+        if (!changes.has(rel.table))
+            continue;
+        const QSet<qint64> ids = changes.ids(rel.table);
+        plan.related.append({rel.column, ids});
+        // The rows listed now that hold one of the IDs are fetched again too.
+        const QString column = rel.column.mid(rel.column.indexOf(QLatin1Char('.')) + 1);
+        const int col = m_rows.indexOf(column);
+        if (col < 0) {
+            plan.whole = true;
+            continue;
+        }
+        for (auto it = m_keyRow.cbegin(); it != m_keyRow.cend(); ++it)
+            if (!m_rows.isNull(it.value(), col) && ids.contains(m_rows.toInt(it.value(), col)))
+                plan.keys.insert(it.key());
+    }
+    return plan;
+}
+
+bool Query::patch(const ChangeSet &changes)
+{
+    if (!m_open)
+        return false;
+    bool touched = false;
+    for (const QString &table : tablesRead())
+        touched = touched || changes.has(table);
+    if (!touched)
+        return false;
+    const PatchPlan plan = keyed() && orderKnown() ? planPatch(changes) : PatchPlan{{}, {}, {}, true};
+    // Beyond a share of the rows one fetch of everything is cheaper.
+    if (plan.whole || plan.keys.size() > std::max(200, int(m_keyRow.size()) / 4)) {
+        refetch();
+        return true;
+    }
+    if (plan.keys.isEmpty() && plan.related.isEmpty() && plan.reconsider.isEmpty())
+        return false;
+
+    // The rows of the changed keys as the statement gives them now.
+    db::RowSet fresh;
+    {
+        QList<qint64> keys(plan.keys.cbegin(), plan.keys.cend());
+        std::sort(keys.begin(), keys.end());
+        const QString keyExpr = m_shape.keyExpression();
+        constexpr int kBatch = 200;
+        auto inList = [](const QString &expr, int count) {
+            QString s = expr + QStringLiteral(" IN (");
+            for (int i = 0; i < count; ++i)
+                s += i ? QStringLiteral(",?") : QStringLiteral("?");
+            return s + QLatin1Char(')');
+        };
+        auto run = [&](const QString &condition, const QVariantList &extra) {
+            db::Statement st(m_main.transaction(), m_shape.withCondition(condition));
+            db::RowSet part = st.fetchAll(m_params + extra);
+            if (fresh.fieldCount() == 0)
+                fresh = db::RowSet(part.fields());
+            for (int r = 0; r < part.rowCount(); ++r)
+                fresh.appendRow(part, r);
+        };
+        for (int i = 0; i < keys.size(); i += kBatch) {
+            const int count = std::min<int>(kBatch, int(keys.size()) - i);
+            QVariantList ids;
+            for (int k = 0; k < count; ++k)
+                ids << keys[i + k];
+            run(inList(keyExpr, count), ids);
+        }
+        for (const auto &[column, idSet] : plan.related) {
+            QList<qint64> ids(idSet.cbegin(), idSet.cend());
+            std::sort(ids.begin(), ids.end());
+            for (int i = 0; i < ids.size(); i += kBatch) {
+                const int count = std::min<int>(kBatch, int(ids.size()) - i);
+                QVariantList values;
+                for (int k = 0; k < count; ++k)
+                    values << ids[i + k];
+                run(inList(column, count), values);
+            }
+        }
+    }
+    if (fresh.fieldCount() != 0 && fresh.fieldCount() != m_rows.fieldCount()) {
+        refetch();
+        return true;
+    }
+
+    m_patching = true;
+    const qint64 currentKey = m_current >= 0 ? keyOf(baseRow(m_current)) : -1;
+    const int currentPos = m_current;
+    if (!m_useIndex) {
+        std::vector<int> all(size_t(m_rows.rowCount()));
+        std::iota(all.begin(), all.end(), 0);
+        m_visible = std::move(all);
+        m_useIndex = true;
+    }
+    // Appended first: the placing below compares rows with their new values.
+    QHash<qint64, int> newBase;
+    const int first = m_rows.rowCount();
+    for (int r = 0; r < fresh.rowCount(); ++r) {
+        m_rows.appendRow(fresh, r);
+        newBase.insert(fresh.toInt(r, m_keyCol), first + r);
+    }
+    if (fresh.rowCount() > 0)
+        baseRowsChanged();
+    QSet<qint64> keys = plan.keys;
+    for (auto it = newBase.cbegin(); it != newBase.cend(); ++it)
+        keys.insert(it.key());
+    for (qint64 key : std::as_const(keys))
+        placeRow(key, newBase.value(key, -1));
+    for (int base : plan.reconsider) {
+        if (base >= m_rows.rowCount())
+            continue;
+        const qint64 key = keyOf(base);
+        if (m_keyRow.value(key, -1) == base && !keys.contains(key))
+            placeRow(key, base);
+    }
+    if (m_deadRows > 1000 && m_deadRows > m_rows.rowCount() / 2)
+        compact();
+    m_patching = false;
+
+    // The current row stays on its key; when that row went, on the place it had.
+    int current = -1;
+    const int base = m_keyRow.value(currentKey, -1);
+    if (base >= 0) {
+        const auto it = std::find(m_visible.begin(), m_visible.end(), base);
+        if (it != m_visible.end())
+            current = int(it - m_visible.begin());
+    }
+    if (current < 0 && currentPos >= 0 && recordCount() > 0)
+        current = std::min(currentPos, recordCount() - 1);
+    m_current = current;
+    emit currentRowChanged(m_current);
+    emit opened();
+    return true;
+}
+
+int Query::lowerBound(int base, int skip) const
+{
+    // The first place whose row does not come before `base`, in the list
+    // without position `skip`.
+    int lo = 0, hi = int(m_visible.size()) - (skip >= 0 ? 1 : 0);
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        const int at = (skip >= 0 && mid >= skip) ? mid + 1 : mid;
+        if (compareRows(m_visible[size_t(at)], base) < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Query::placeRow(qint64 key, int newBase)
+{
+    const int oldBase = m_keyRow.value(key, -1);
+    int oldPos = -1;
+    if (oldBase >= 0) {
+        const auto it = std::find(m_visible.begin(), m_visible.end(), oldBase);
+        if (it != m_visible.end())
+            oldPos = int(it - m_visible.begin());
+    }
+    if (newBase >= 0)
+        m_keyRow.insert(key, newBase);
+    else
+        m_keyRow.remove(key);
+    if (oldBase >= 0 && oldBase != newBase)
+        ++m_deadRows;
+    const bool listed = newBase >= 0 && acceptRow(newBase);
+    if (!listed) {
+        if (oldPos >= 0) {
+            beginRemoveRows(QModelIndex(), oldPos, oldPos);
+            m_visible.erase(m_visible.begin() + oldPos);
+            endRemoveRows();
+        }
+        return;
+    }
+    if (oldPos < 0) {
+        const int pos = lowerBound(newBase, -1);
+        beginInsertRows(QModelIndex(), pos, pos);
+        m_visible.insert(m_visible.begin() + pos, newBase);
+        endInsertRows();
+        return;
+    }
+    m_visible[size_t(oldPos)] = newBase;
+    const int last = int(m_visible.size()) - 1;
+    const bool fitsLeft = oldPos == 0 || compareRows(m_visible[size_t(oldPos - 1)], newBase) < 0;
+    const bool fitsRight = oldPos == last || compareRows(newBase, m_visible[size_t(oldPos + 1)]) < 0;
+    if (!fitsLeft || !fitsRight) {
+        const int newPos = lowerBound(newBase, oldPos);
+        if (newPos != oldPos) {
+            const int destination = newPos > oldPos ? newPos + 1 : newPos;
+            beginMoveRows(QModelIndex(), oldPos, oldPos, QModelIndex(), destination);
+            m_visible.erase(m_visible.begin() + oldPos);
+            m_visible.insert(m_visible.begin() + newPos, newBase);
+            endMoveRows();
+            emit dataChanged(index(newPos, 0), index(newPos, std::max(0, columnCount() - 1)));
+            return;
+        }
+    }
+    emit dataChanged(index(oldPos, 0), index(oldPos, std::max(0, columnCount() - 1)));
+}
+
+void Query::compact()
+{
+    // Rows replaced by patches are dropped; the listing does not change.
+    db::RowSet rows(m_rows.fields());
+    std::vector<int> map(size_t(m_rows.rowCount()), -1);
+    for (auto it = m_keyRow.begin(); it != m_keyRow.end(); ++it) {
+        map[size_t(it.value())] = rows.rowCount();
+        rows.appendRow(m_rows, it.value());
+        it.value() = map[size_t(it.value())];
+    }
+    for (int &base : m_visible)
+        base = map[size_t(base)];
+    m_rows = std::move(rows);
+    m_deadRows = 0;
+    baseRowsChanged();
+}
+
 void Query::setVisibleRows(std::vector<int> rows)
 {
     m_visible = std::move(rows);
@@ -71,6 +379,8 @@ void Query::close()
     // Released, not kept: a closed query holds no memory between the big
     // buffers that the next reload allocates.
     std::vector<int>().swap(m_visible);
+    m_keyRow = QHash<qint64, int>();
+    m_deadRows = 0;
     m_useIndex = false;
     m_open = false;
     const bool moved = m_current != -1;
@@ -158,6 +468,10 @@ bool Query::isNull(int row, const QString &field) const
 
 void Query::setCurrentRow(int row)
 {
+    // While a patch moves rows, the views follow their own rows; the current
+    // row is set once the patch is done.
+    if (m_patching)
+        return;
     if (row < -1 || row >= recordCount())
         row = recordCount() > 0 ? 0 : -1;
     if (row == m_current)
@@ -294,4 +608,31 @@ int NextFreeNumber(int wished, Query &query, const QString &field)
     if (taken)
         return highest + 1;
     return wished;
+}
+
+// ---------------------------------------------------------- QueryRowsModel
+
+void QueryRowsModel::followRows(Query *query)
+{
+    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(query, &QAbstractItemModel::modelReset, this, [this] {
+        sourceReset();
+        endResetModel();
+    });
+    connect(query, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(query, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+    connect(query, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(query, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+    connect(query, &QAbstractItemModel::rowsAboutToBeMoved, this,
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                beginMoveRows(QModelIndex(), first, last, QModelIndex(), to);
+            });
+    connect(query, &QAbstractItemModel::rowsMoved, this, [this] { endMoveRows(); });
+    connect(query, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &from, const QModelIndex &to) {
+        const int columns = columnCount();
+        if (columns > 0 && from.isValid() && to.isValid())
+            emit dataChanged(index(from.row(), 0), index(to.row(), columns - 1));
+    });
 }

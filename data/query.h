@@ -3,6 +3,9 @@
 #pragma once
 
 #include "data/fbclient.h"
+#include "data/sqlshape.h"
+
+#include <QHash>
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -10,6 +13,7 @@
 #include <QVariant>
 
 class TDataModule_main;
+class ChangeSet;
 
 class Query : public QAbstractTableModel {
     Q_OBJECT
@@ -26,6 +30,19 @@ public:
 
     // Fetches the rows in the shared transaction; an open query is left as it is.
     void open();
+    // Brings an open query up to date with the rows that changed: the rows of
+    // the changed keys are fetched again by primary key and replaced, inserted
+    // or removed where the order puts them, with the model's row signals, so
+    // views keep their current row, selection and scroll position. A query that
+    // cannot be patched (counts and sums, an order by expressions, a change in
+    // a table it reads without a known link) is fetched whole again. The result:
+    // whether the rows changed; `opened` is emitted then, so counts and charts
+    // recompute.
+    virtual bool patch(const ChangeSet &changes);
+    // Every table the statement reads.
+    virtual QSet<QString> tablesRead() const { return m_shape.tables; }
+    // Fetches the rows whole again, keeping the current row on its key.
+    void refetch();
     void close();
     void reopen();
     bool isOpen() const { return m_open; }
@@ -69,19 +86,60 @@ signals:
 protected:
     // Fetches the rows; the wide rental query overrides it.
     virtual void fetch();
+    // Orders the fetched rows (and keeps only those acceptRow takes) after a
+    // fetch: by the statement's ORDER BY, ties by key, as a patch keeps them.
+    virtual void arrange();
+    // Whether a fetched row is listed (the wide rental query filters in the program).
+    virtual bool acceptRow(int baseRow) const
+    {
+        Q_UNUSED(baseRow);
+        return true;
+    }
+    // The listing order of two base rows: <0, 0 or >0.
+    virtual int compareRows(int a, int b) const;
+    // Whether the order is known to the program (otherwise changes refetch whole).
+    virtual bool orderKnown() const { return m_orderKnown; }
+    // The keys to fetch again for a change, and the base rows whose listing
+    // must be looked at again without a fetch (their looked-up values changed).
+    struct PatchPlan {
+        QSet<qint64> keys;
+        QList<QPair<QString, QSet<qint64>>> related; // main-table column → IDs it may hold
+        QSet<int> reconsider;
+        bool whole = false;
+    };
+    virtual PatchPlan planPatch(const ChangeSet &changes) const;
+    // Called when base rows were appended (patch) or renumbered (compaction).
+    virtual void baseRowsChanged() {}
     // Rows of m_rows shown by this query, in order (used by queries that filter in the program).
     void setVisibleRows(std::vector<int> rows);
     int baseRow(int row) const { return m_useIndex ? m_visible[size_t(row)] : row; }
+    qint64 keyOf(int baseRow) const { return m_rows.toInt(baseRow, m_keyCol); }
+    bool keyed() const { return m_keyCol >= 0; }
+    const SqlShape &shape() const { return m_shape; }
+    const QHash<qint64, int> &keyRows() const { return m_keyRow; }
     TDataModule_main &m_main;
     db::RowSet m_rows;
 
 private:
+    void buildKeys();
+    // Places the row of `key` held at base row `newBase` (-1: gone) where it belongs.
+    void placeRow(qint64 key, int newBase);
+    int lowerBound(int base, int skip) const;
+    void compact();
+
     QString m_sql;
+    SqlShape m_shape;
     QVariantList m_params;
     bool m_open = false;
     int m_current = -1;
     bool m_useIndex = false;
+    bool m_patching = false;
     std::vector<int> m_visible;
+    int m_keyCol = -1;
+    QHash<qint64, int> m_keyRow;
+    std::vector<std::pair<int, bool>> m_orderCols;
+    bool m_orderKnown = true;
+    int m_deadRows = 0;
 };
 
 // The statement executor of a data module: INSERT, UPDATE and DELETE in the shared transaction.
@@ -102,3 +160,17 @@ private:
 int MaxFieldValue(Query &query, const QString &field);
 // The wished number; the highest plus one when the wished number is taken; the highest when the wish is 0.
 int NextFreeNumber(int wished, Query &query, const QString &field);
+
+// A table model over a query with columns of its own: it follows the query's
+// resets, row inserts, removals, moves and changes, so views over it keep
+// their selection and scroll position when a patch changes a few rows.
+class QueryRowsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+protected:
+    void followRows(Query *query);
+    // Called inside a reset of the query, before the views learn of it.
+    virtual void sourceReset() {}
+};

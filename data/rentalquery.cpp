@@ -1,5 +1,6 @@
 #include "data/rentalquery.h"
 
+#include "data/changejournal.h"
 #include "data/datamodule_main.h"
 
 #include <algorithm>
@@ -41,6 +42,38 @@ void IdIndex::build(const db::RowSet &rows, int idColumn)
     }
 }
 
+void IdIndex::set(qint64 id, int row)
+{
+    if (m_useDense) {
+        if (id >= 0 && id < qint64(m_dense.size())) {
+            m_dense[size_t(id)] = row;
+            return;
+        }
+        if (id >= 0 && id < qint64(m_dense.size()) * 2 + 1024) {
+            m_dense.resize(size_t(id) + 1, -1);
+            m_dense[size_t(id)] = row;
+            return;
+        }
+        // Far beyond the others: the index turns into a hash.
+        for (size_t i = 0; i < m_dense.size(); ++i)
+            if (m_dense[i] >= 0)
+                m_sparse.insert(qint64(i), m_dense[i]);
+        std::vector<int>().swap(m_dense);
+        m_useDense = false;
+    }
+    m_sparse.insert(id, row);
+}
+
+void IdIndex::remove(qint64 id)
+{
+    if (m_useDense) {
+        if (id >= 0 && id < qint64(m_dense.size()))
+            m_dense[size_t(id)] = -1;
+    } else {
+        m_sparse.remove(id);
+    }
+}
+
 int IdIndex::find(qint64 id) const
 {
     if (m_useDense)
@@ -64,6 +97,76 @@ void RentalLookups::load(db::Transaction &t)
     customerById.build(customers, 0);
     userById.build(users, 0);
     m_loaded = true;
+}
+
+const QStringList &RentalLookups::tableNames()
+{
+    static const QStringList names = {QStringLiteral("RENT_GOOD"), QStringLiteral("GOODS"), QStringLiteral("TYPE_GOOD"),
+                                      QStringLiteral("CUSTOMERS"), QStringLiteral("USERS")};
+    return names;
+}
+
+void RentalLookups::patch(db::Transaction &t, const ChangeSet &changes)
+{
+    affected = Affected();
+    if (!m_loaded)
+        return;
+    struct Table {
+        const char *name;
+        const char *columns;
+        db::RowSet *rows;
+        IdIndex *index;
+        QSet<qint64> *affected;
+        bool anyChange; // every column is shown
+    };
+    const Table tables[] = {
+        {"RENT_GOOD", "ID, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA, ID_ZBOZI", &rentGoods, &rentGoodById, &affected.rentGoods, true},
+        {"GOODS", "ID, NAZEV, ID_TYP", &goods, &goodById, &affected.goods, false},
+        {"TYPE_GOOD", "ID, TYP", &goodTypes, &typeById, &affected.types, false},
+        {"CUSTOMERS", "ID, JMENO, FIRMA, ICO, DIC, FA_ULICE, FA_CISLO, FA_MESTO, FA_PSC", &customers, &customerById,
+         &affected.customers, false},
+        {"USERS", "ID, JMENO", &users, &userById, &affected.users, false},
+    };
+    for (const Table &table : tables) {
+        const QString name = QLatin1String(table.name);
+        if (!changes.has(name))
+            continue;
+        QList<qint64> ids = changes.ids(name).values();
+        std::sort(ids.begin(), ids.end());
+        QSet<qint64> found;
+        constexpr int kBatch = 200;
+        for (int i = 0; i < ids.size(); i += kBatch) {
+            const int count = std::min<int>(kBatch, int(ids.size()) - i);
+            QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ID IN (").arg(QLatin1String(table.columns), name);
+            QVariantList params;
+            for (int k = 0; k < count; ++k) {
+                sql += k ? QStringLiteral(",?") : QStringLiteral("?");
+                params << ids[i + k];
+            }
+            db::Statement st(t, sql + QLatin1Char(')'));
+            const db::RowSet part = st.fetchAll(params);
+            for (int r = 0; r < part.rowCount(); ++r) {
+                const qint64 id = part.toInt(r, 0);
+                const int old = table.index->find(id);
+                const int row = table.rows->rowCount();
+                table.rows->appendRow(part, r);
+                table.index->set(id, row);
+                found.insert(id);
+                bool shownChanged = old < 0 || table.anyChange;
+                for (int c = 1; !shownChanged && c < part.fieldCount(); ++c)
+                    shownChanged = table.rows->compare(old, row, c) != 0
+                        || table.rows->rawText(old, c) != table.rows->rawText(row, c);
+                if (shownChanged)
+                    table.affected->insert(id);
+            }
+        }
+        for (qint64 id : std::as_const(ids)) {
+            if (found.contains(id) || table.index->find(id) < 0)
+                continue;
+            table.index->remove(id);
+            table.affected->insert(id);
+        }
+    }
 }
 
 void RentalLookups::clear()
@@ -239,30 +342,181 @@ void RentalQuery::fetch()
     m_colIdZak = m_rows.indexOf(QStringLiteral("ID_ZAK"));
     m_colUserEdit = m_rows.indexOf(QStringLiteral("USER_EDIT"));
     m_colUserPujc = m_rows.indexOf(QStringLiteral("USER_PUJC"));
+    m_rowOfRentGood.clear();
+    m_indexed = 0;
+}
 
+QSet<QString> RentalQuery::tablesRead() const
+{
+    QSet<QString> tables = Query::tablesRead();
+    for (const QString &t : RentalLookups::tableNames())
+        tables.insert(t);
+    return tables;
+}
+
+int RentalQuery::sortColumn() const
+{
+    if (m_sortField.trimmed().isEmpty())
+        return -1;
+    int col = -1;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (fieldName(i).compare(m_sortField.trimmed(), Qt::CaseInsensitive) == 0)
+            col = i;
+    return col;
+}
+
+bool RentalQuery::acceptRow(int r) const
+{
     // Slot 1's good is an inner join: without it the rental is not listed.
-    const int nb = baseFieldCount();
-    const int slot1Name = nb + 6;
-    std::vector<int> visible;
-    visible.reserve(size_t(m_rows.rowCount()));
-    for (int r = 0; r < m_rows.rowCount(); ++r) {
-        if (!resolve(r, slot1Name).rows)
-            continue;
-        if (m_filter && !m_filter(*this, r))
-            continue;
-        visible.push_back(r);
+    if (!resolve(r, baseFieldCount() + 6).rows)
+        return false;
+    return !m_filter || m_filter(*this, r);
+}
+
+int RentalQuery::compareRows(int a, int b) const
+{
+    if (m_sortCol >= 0) {
+        const int c = compareCells(resolve(a, m_sortCol), resolve(b, m_sortCol));
+        if (c != 0)
+            return m_sortDesc ? -c : c;
     }
-    if (!m_sortField.isEmpty()) {
-        int col = -1;
-        for (int i = 0; i < fieldCount(); ++i)
-            if (fieldName(i).compare(m_sortField.trimmed(), Qt::CaseInsensitive) == 0)
-                col = i;
-        if (col >= 0) {
-            std::stable_sort(visible.begin(), visible.end(), [&](int a, int b) {
-                const int c = compareCells(resolve(a, col), resolve(b, col));
-                return m_sortDesc ? c > 0 : c < 0;
-            });
+    const qint64 x = keyOf(a), y = keyOf(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+void RentalQuery::arrange()
+{
+    m_sortCol = sortColumn();
+    indexSlots(0);
+    const int n = m_rows.rowCount();
+    std::vector<int> visible;
+    visible.reserve(size_t(n));
+    for (int r = 0; r < n; ++r)
+        if (acceptRow(r))
+            visible.push_back(r);
+    if (!keyed()) {
+        setVisibleRows(std::move(visible));
+        return;
+    }
+    // The sort key of every row is looked up once, not at each comparison.
+    struct Key {
+        const char *text = nullptr;
+        qint64 number = 0;
+        double real = 0;
+        qint64 id = 0;
+        uint32_t length = 0;
+        bool null = true;
+    };
+    std::vector<Key> keys(static_cast<size_t>(n));
+    db::FieldType type = db::FieldType::Integer;
+    for (int r : visible) {
+        Key &k = keys[size_t(r)];
+        k.id = keyOf(r);
+        if (m_sortCol < 0)
+            continue;
+        const Cell c = resolve(r, m_sortCol);
+        if (!c.rows || c.rows->isNull(c.row, c.col))
+            continue;
+        k.null = false;
+        type = c.rows->field(c.col).type;
+        if (type == db::FieldType::Text) {
+            const QByteArray raw = c.rows->rawText(c.row, c.col);
+            k.text = raw.constData();
+            k.length = uint32_t(raw.size());
+        } else if (type == db::FieldType::Double) {
+            k.real = c.rows->toDouble(c.row, c.col);
+        } else {
+            k.number = c.rows->toInt(c.row, c.col);
         }
     }
+    const bool desc = m_sortDesc;
+    auto compare = [&](const Key &x, const Key &y) {
+        int c = 0;
+        if (x.null || y.null) {
+            c = x.null == y.null ? 0 : (x.null ? -1 : 1);
+        } else if (type == db::FieldType::Text) {
+            c = std::memcmp(x.text, y.text, std::min(x.length, y.length));
+            if (c == 0)
+                c = x.length < y.length ? -1 : (x.length > y.length ? 1 : 0);
+        } else if (type == db::FieldType::Double) {
+            c = x.real < y.real ? -1 : (x.real > y.real ? 1 : 0);
+        } else {
+            c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+        }
+        if (c != 0)
+            return desc ? c > 0 : c < 0;
+        return x.id < y.id;
+    };
+    std::sort(visible.begin(), visible.end(), [&](int a, int b) { return compare(keys[size_t(a)], keys[size_t(b)]); });
     setVisibleRows(std::move(visible));
+}
+
+void RentalQuery::indexSlots(int from)
+{
+    if (from == 0) {
+        m_rowOfRentGood.clear();
+        m_indexed = 0;
+    }
+    const int n = m_rows.rowCount();
+    for (int r = from; r < n; ++r) {
+        for (int col : m_slotCols) {
+            if (col < 0 || m_rows.isNull(r, col))
+                continue;
+            const qint64 rg = m_rows.toInt(r, col);
+            if (rg < 0 || rg > qint64(n) * 64 + (1 << 22))
+                continue; // far out of range: looked for by a walk instead
+            if (size_t(rg) >= m_rowOfRentGood.size())
+                m_rowOfRentGood.resize(size_t(rg) + 1 + size_t(rg) / 4, -1);
+            m_rowOfRentGood[size_t(rg)] = r;
+        }
+    }
+    m_indexed = n;
+}
+
+void RentalQuery::baseRowsChanged()
+{
+    // Appended rows are indexed on; a compaction renumbered everything.
+    indexSlots(m_rows.rowCount() < m_indexed ? 0 : m_indexed);
+}
+
+Query::PatchPlan RentalQuery::planPatch(const ChangeSet &changes) const
+{
+    PatchPlan plan = Query::planPatch(changes);
+    const RentalLookups::Affected &a = m_lookups.affected;
+    if (a.empty())
+        return plan;
+    const QHash<qint64, int> &rows = keyRows();
+    for (qint64 rg : a.rentGoods) {
+        const int base = (rg >= 0 && size_t(rg) < m_rowOfRentGood.size()) ? m_rowOfRentGood[size_t(rg)] : -1;
+        if (base >= 0 && rows.value(keyOf(base), -1) == base)
+            plan.reconsider.insert(base);
+    }
+    if (a.goods.isEmpty() && a.types.isEmpty() && a.customers.isEmpty() && a.users.isEmpty())
+        return plan;
+    // A good, type, customer or user shown in the rows changed: the rows that
+    // show it are found by a walk (names change seldom).
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        const int base = it.value();
+        bool hit = false;
+        if (!a.customers.isEmpty() && m_colIdZak >= 0)
+            hit = a.customers.contains(m_rows.toInt(base, m_colIdZak));
+        if (!hit && !a.users.isEmpty())
+            hit = (m_colUserEdit >= 0 && a.users.contains(m_rows.toInt(base, m_colUserEdit)))
+                || (m_colUserPujc >= 0 && a.users.contains(m_rows.toInt(base, m_colUserPujc)));
+        for (int slot = 0; !hit && slot < kSlots && (!a.goods.isEmpty() || !a.types.isEmpty()); ++slot) {
+            const Cell good = resolve(base, baseFieldCount() + slot * kPerSlot + 5);
+            if (!good.rows)
+                continue;
+            const qint64 goodId = good.rows->toInt(good.row, good.col);
+            if (a.goods.contains(goodId)) {
+                hit = true;
+                break;
+            }
+            const int g = m_lookups.goodById.find(goodId);
+            hit = g >= 0 && !a.types.isEmpty() && a.types.contains(m_lookups.goods.toInt(g, 2));
+        }
+        if (hit)
+            plan.reconsider.insert(base);
+    }
+    return plan;
 }

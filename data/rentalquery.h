@@ -14,6 +14,7 @@
 #include "data/query.h"
 
 #include <QHash>
+#include <QSet>
 #include <functional>
 #include <vector>
 
@@ -22,6 +23,8 @@ class IdIndex {
 public:
     void build(const db::RowSet &rows, int idColumn);
     int find(qint64 id) const;
+    void set(qint64 id, int row);
+    void remove(qint64 id);
     void clear();
 
 private:
@@ -32,14 +35,27 @@ private:
 
 // The tables the wide rental rows look things up in, shared by every rental
 // query of the rentals data module and fetched again after each commit.
+class ChangeSet;
+
 class RentalLookups {
 public:
     void load(db::Transaction &transaction);
     void clear();
     bool loaded() const { return m_loaded; }
+    // Fetches the changed rows of the looked-up tables by ID. `affected` then
+    // holds, per table, the IDs whose shown values changed (or that went).
+    void patch(db::Transaction &transaction, const ChangeSet &changes);
+    static const QStringList &tableNames();
 
     db::RowSet rentGoods, goods, goodTypes, customers, users;
     IdIndex rentGoodById, goodById, typeById, customerById, userById;
+    struct Affected {
+        QSet<qint64> rentGoods, goods, types, customers, users;
+        bool empty() const
+        {
+            return rentGoods.isEmpty() && goods.isEmpty() && types.isEmpty() && customers.isEmpty() && users.isEmpty();
+        }
+    } affected;
 
 private:
     bool m_loaded = false;
@@ -68,10 +84,20 @@ public:
     // The wide column names after RENT's own columns.
     static const QStringList &extraFieldNames();
 
+    QSet<QString> tablesRead() const override;
+
 protected:
     void fetch() override;
+    void arrange() override;
+    bool acceptRow(int baseRow) const override;
+    int compareRows(int a, int b) const override;
+    bool orderKnown() const override { return true; }
+    PatchPlan planPatch(const ChangeSet &changes) const override;
+    void baseRowsChanged() override;
 
 private:
+    int sortColumn() const;
+    void indexSlots(int from);
     struct Cell {
         const db::RowSet *rows = nullptr;
         int row = -1;
@@ -88,4 +114,9 @@ private:
     // Columns of the lookup tables, found once per fetch.
     std::vector<int> m_slotCols; // RENT.ID_ZBOZI1 … 15
     int m_colIdZak = -1, m_colUserEdit = -1, m_colUserPujc = -1;
+    int m_sortCol = -1;
+    // Base row by RENT_GOOD ID (the rental whose slot holds it), for the base
+    // rows indexed so far.
+    std::vector<int> m_rowOfRentGood;
+    int m_indexed = 0;
 };

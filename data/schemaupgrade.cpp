@@ -1,5 +1,6 @@
 #include "data/schemaupgrade.h"
 
+#include "data/changejournal.h"
 #include "data/fbclient.h"
 
 namespace {
@@ -61,6 +62,12 @@ bool UpgradeSchema(db::Attachment &attachment, QString *error)
             ok = false;
             reasons << QLatin1String(s.name) + QStringLiteral(": ") + e.message();
         }
+    }
+    // The change journal and the trigger bodies that write it.
+    QString journalError;
+    if (!ChangeJournal::install(attachment, &journalError)) {
+        ok = false;
+        reasons << QStringLiteral("CHANGE_LOG: ") + journalError;
     }
     if (error)
         *error = reasons.join(QLatin1Char('\n'));

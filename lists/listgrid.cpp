@@ -82,20 +82,12 @@ QIcon MarkerIcon(int which)
 // ---------------------------------------------------------- ListColumnsModel
 
 ListColumnsModel::ListColumnsModel(Query *query, QList<ListColumn> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_query(query), m_columns(std::move(columns))
+    : QueryRowsModel(parent), m_query(query), m_columns(std::move(columns))
 {
     resolveFields();
     if (!query)
         return;
-    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(query, &QAbstractItemModel::modelReset, this, [this] {
-        resolveFields();
-        endResetModel();
-    });
-    connect(query, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &, const QModelIndex &) {
-        if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    });
+    followRows(query);
     connect(query, &QObject::destroyed, this, [this] {
         beginResetModel();
         m_query = nullptr;

@@ -41,7 +41,7 @@ QIcon MarkerIcon(int which);
 // The list's columns over a query. Display texts as the columns format them,
 // raw values under Qt::EditRole, the row colour as the background of every
 // column but the marker columns, and the marker value under MarkerRole.
-class ListColumnsModel : public QAbstractTableModel {
+class ListColumnsModel : public QueryRowsModel {
     Q_OBJECT
 public:
     static constexpr int MarkerRole = Qt::UserRole + 1;   // marker value (int), only for marker columns
@@ -65,6 +65,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+protected:
+    void sourceReset() override { resolveFields(); }
 
 private:
     void resolveFields();

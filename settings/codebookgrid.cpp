@@ -6,13 +6,10 @@
 #include <QPainter>
 
 CodebookModel::CodebookModel(Query *query, QStringList fields, QObject *parent)
-    : QAbstractTableModel(parent), m_query(query), m_fields(std::move(fields))
+    : QueryRowsModel(parent), m_query(query), m_fields(std::move(fields))
 {
-    if (!query)
-        return;
-    // The query resets itself when it opens or closes; the grid follows.
-    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(query, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    if (query)
+        followRows(query);
 }
 
 Query *CodebookModel::query() const

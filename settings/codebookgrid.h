@@ -2,6 +2,8 @@
 // discount) and colour text, each row painted in its own colour.
 #pragma once
 
+#include "data/query.h"
+
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
@@ -9,7 +11,7 @@
 
 class Query;
 
-class CodebookModel : public QAbstractTableModel {
+class CodebookModel : public QueryRowsModel {
     Q_OBJECT
 public:
     // fields: the query's fields shown, in column order (e.g. TYP, SLEVA, BARVA).

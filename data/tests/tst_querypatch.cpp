@@ -1,0 +1,387 @@
+// Lists patched from the change journal hold exactly what a full reload gives:
+// a random sequence of inserts, updates and deletes on every table, from this
+// copy and from a second connection, compared after each step with the same
+// statements fetched afresh, row by row and value by value. The models'
+// signals are checked by QAbstractItemModelTester all along.
+#include "data/changejournal.h"
+#include "data/query.h"
+#include "data/rentalquery.h"
+#include "data/sqlshape.h"
+#include "tests/testdb.h"
+
+#include <QAbstractItemModelTester>
+#include <QRandomGenerator>
+#include <QtTest>
+
+namespace {
+
+const QStringList kNames = {QStringLiteral("Novák"),  QStringLiteral("Čermák"), QStringLiteral("Šťastný"),
+                            QStringLiteral("Adam"),   QStringLiteral("Žák"),    QStringLiteral("novák"),
+                            QStringLiteral("Bruska"), QStringLiteral("Vrtačka"), QStringLiteral("Žebřík"),
+                            QStringLiteral("")};
+
+// A writer: this copy (its statement executor and CommitWork) or a second connection.
+struct Writer {
+    TestModules *copy = nullptr;
+    db::Attachment *other = nullptr;
+    void run(const QString &sql, const QVariantList &params)
+    {
+        if (copy) {
+            copy->main.StartTransaction();
+            copy->zakaznik->IBSQL1.exec(sql, params);
+            copy->main.CommitWork();
+            return;
+        }
+        db::Transaction t(*other);
+        t.start();
+        db::execSql(t, sql, params);
+        t.commit();
+    }
+};
+
+} // namespace
+
+class TestQueryPatch : public QObject {
+    Q_OBJECT
+private slots:
+    void shapes_data();
+    void shapes();
+    void journalRecordsEveryTable();
+    void holesFilledLater();
+    void randomChangesMatchFullReload();
+    void currentRowFollowsItsKey();
+};
+
+void TestQueryPatch::shapes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("main");
+    QTest::addColumn<bool>("aggregate");
+    QTest::addColumn<QString>("relations");
+    QTest::addColumn<QString>("order");
+    QTest::addColumn<QString>("patched");
+    QTest::newRow("join") << "SELECT A.*, B.TYP FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID WHERE A.JMENO=? OR A.ID=1 ORDER BY A.JMENO DESC"
+                          << "CUSTOMERS" << false << "TYPE_CUSTOMER:A.ID_TYP" << "JMENO-"
+                          << "SELECT A.*, B.TYP FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID WHERE (A.JMENO=? OR A.ID=1) AND (A.ID IN (?)) ORDER BY A.JMENO DESC";
+    QTest::newRow("plain") << "SELECT * FROM RESERVE" << "RESERVE" << false << "" << ""
+                           << "SELECT * FROM RESERVE WHERE ID IN (?) ";
+    QTest::newRow("exists") << "SELECT A.* FROM RENT A WHERE A.STAV_PUJC=1 AND NOT EXISTS (SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND C.ID_TYP IN (2))"
+                            << "RENT" << false << "CUSTOMERS:A.ID_ZAK" << ""
+                            << "SELECT A.* FROM RENT A WHERE (A.STAV_PUJC=1 AND NOT EXISTS (SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND C.ID_TYP IN (2))) AND (A.ID IN (?)) ";
+    QTest::newRow("count") << "SELECT COUNT(*) AS POCET FROM INVOICE WHERE STORNO=1" << "INVOICE" << true << "" << "" << "";
+    QTest::newRow("group") << "SELECT FORMA, SUM(CENA) FROM INVOICE GROUP BY FORMA" << "INVOICE" << true << "" << "" << "";
+    QTest::newRow("literal") << "SELECT * FROM GOODS WHERE NAZEV='x FROM Y' ORDER BY 2, ID" << "GOODS" << false << "" << "#2,ID"
+                             << "SELECT * FROM GOODS WHERE (NAZEV='x FROM Y') AND (ID IN (?)) ORDER BY 2, ID";
+}
+
+void TestQueryPatch::shapes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, main);
+    QFETCH(bool, aggregate);
+    QFETCH(QString, relations);
+    QFETCH(QString, order);
+    QFETCH(QString, patched);
+    const SqlShape s = AnalyzeSql(sql);
+    QCOMPARE(s.mainTable, main);
+    QCOMPARE(s.aggregate, aggregate);
+    QStringList rel;
+    for (const auto &r : s.relations)
+        rel << r.table + QLatin1Char(':') + r.column;
+    QCOMPARE(rel.join(u' '), relations);
+    QStringList ord;
+    for (const auto &o : s.order)
+        ord << (o.ordinal ? QStringLiteral("#%1").arg(o.ordinal) : o.column) + (o.descending ? QStringLiteral("-") : QString());
+    QCOMPARE(ord.join(u','), order);
+    if (!aggregate)
+        QCOMPARE(s.withCondition(s.keyExpression() + QStringLiteral(" IN (?)")), patched);
+}
+
+void TestQueryPatch::journalRecordsEveryTable()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    QVERIFY(m.main.journalReady);
+    const qint64 start = m.main.journal.position();
+    SqlExecutor &s = m.zakaznik->IBSQL1;
+    for (const QString &table : ChangeJournal::tables()) {
+        const QString idCol = QStringLiteral("ID");
+        s.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, idCol), {900});
+        s.exec(QStringLiteral("UPDATE %1 SET ID=901 WHERE ID=900").arg(table));
+        s.exec(QStringLiteral("DELETE FROM %1 WHERE ID=901").arg(table));
+    }
+    m.main.CommitWork();
+    const db::RowSet rows = m.zakaznik->IBSQL1.select(
+        QStringLiteral("SELECT TABLE_NAME, ROW_ID, KIND FROM CHANGE_LOG WHERE SEQ > ? ORDER BY SEQ"), {start});
+    QStringList got;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        got << rows.toString(r, 0).trimmed() + QLatin1Char(' ') + rows.toString(r, 1) + rows.toString(r, 2);
+    QStringList want;
+    for (const QString &table : ChangeJournal::tables())
+        want << table + QStringLiteral(" 900I") << table + QStringLiteral(" 901U") << table + QStringLiteral(" 900D")
+             << table + QStringLiteral(" 901D");
+    QCOMPARE(got, want);
+    // The journal was read by the commit: nothing is left for the next read.
+    QVERIFY(m.main.journal.read(m.main.transaction()).empty());
+}
+
+void TestQueryPatch::holesFilledLater()
+{
+    // A change whose number was taken before a later one but committed after
+    // it is still seen.
+    TestDatabase db;
+    QVERIFY(db.ok());
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    db::Attachment a, b;
+    db::LoginParams login;
+    login.password = QStringLiteral("tulipwand");
+    a.open(db.fileName(), login);
+    b.open(db.fileName(), login);
+    db::Transaction ta(a), tb(b);
+    ta.start();
+    tb.start();
+    db::execSql(ta, QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (50, 'první')"));
+    db::execSql(tb, QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (51, 'druhé')"));
+    tb.commit();
+    ChangeSet first = m.main.journal.read(m.main.transaction());
+    QCOMPARE(first.ids(QStringLiteral("GOODS")), QSet<qint64>({51}));
+    ta.commit();
+    ChangeSet second = m.main.journal.read(m.main.transaction());
+    QCOMPARE(second.ids(QStringLiteral("GOODS")), QSet<qint64>({50}));
+    QVERIFY(m.main.journal.read(m.main.transaction()).empty());
+}
+
+namespace {
+
+struct Watched {
+    Query *query;
+    std::function<std::unique_ptr<Query>()> fresh;
+};
+
+QString describeDifference(Query &patched, Query &fresh)
+{
+    if (patched.recordCount() != fresh.recordCount())
+        return QStringLiteral("%1: %2 rows patched, %3 fetched").arg(patched.name()).arg(patched.recordCount()).arg(fresh.recordCount());
+    if (patched.fieldCount() != fresh.fieldCount())
+        return QStringLiteral("%1: field counts differ").arg(patched.name());
+    for (int r = 0; r < fresh.recordCount(); ++r)
+        for (int c = 0; c < fresh.fieldCount(); ++c)
+            if (patched.value(r, c) != fresh.value(r, c))
+                return QStringLiteral("%1: row %2 (ID %3) column %4: patched '%5', fetched '%6'")
+                    .arg(patched.name())
+                    .arg(r)
+                    .arg(fresh.value(r, QStringLiteral("ID")).toString())
+                    .arg(fresh.fieldName(c), patched.value(r, c).toString(), fresh.value(r, c).toString());
+    return {};
+}
+
+} // namespace
+
+void TestQueryPatch::randomChangesMatchFullReload()
+{
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    db::Attachment other;
+    db::LoginParams login;
+    login.password = QStringLiteral("tulipwand");
+    other.open(db.fileName(), login);
+
+    m.openAll();
+    // Lists as the windows set them: filters, joined sorts, searches in other tables.
+    Query *customers = m.zakaznik->IBCustomers;
+    customers->close();
+    customers->setSQL(QStringLiteral("SELECT A.*, B.TYP, B.BARVA FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID "
+                                     "WHERE A.ID>0 AND A.ID_TYP<>3 ORDER BY A.JMENO DESC"));
+    customers->open();
+    Query *goods = m.zbozi->IBQZbozi;
+    goods->close();
+    goods->setSQL(QStringLiteral("SELECT A.*, B.TYP, B.BARVA, C.STAV, C.BARVA AS BARVA1 FROM GOODS A "
+                                 "JOIN TYPE_GOOD B ON A.ID_TYP=B.ID JOIN STATE_GOOD C ON A.ID_STAV=C.ID ORDER BY B.TYP, A.CENA1 DESC"));
+    goods->open();
+    RentalQuery *lent = m.vypujcka->IBQVypujckyP;
+    const QString lentSql = TDataModule_vypujcka::wideBaseSql(
+        QStringLiteral("A.ID>0 AND A.STAV_PUJC=1 AND NOT EXISTS (SELECT 1 FROM CUSTOMERS C WHERE C.ID=A.ID_ZAK AND A.ID_ZAK>0 AND C.ID_TYP IN (2))"));
+    lent->close();
+    lent->setSQL(lentSql);
+    lent->setSortField(QStringLiteral("Z1_NAZEV"), true);
+    lent->open();
+    RentalQuery *returned = m.vypujcka->IBQVypujckyV;
+    const QString returnedSql = TDataModule_vypujcka::wideBaseSql(
+        QStringLiteral("A.STAV_PUJC=0 AND (POSITION(? IN UPPER(A.ZAK_JMENO))>0 OR EXISTS (SELECT 1 FROM CUSTOMERS C "
+                       "WHERE C.ID=A.ID_ZAK AND POSITION(? IN UPPER(C.JMENO))>0))"));
+    returned->close();
+    returned->setSQL(returnedSql);
+    returned->setParams({QStringLiteral("N"), QStringLiteral("N")});
+    returned->setSortField(QStringLiteral("JMENO"), false);
+    returned->open();
+
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    std::vector<Watched> watched;
+    RentalLookups freshLookups;
+    for (Query *q : m.main.queries()) {
+        if (!q->isOpen())
+            continue;
+        testers.push_back(std::make_unique<QAbstractItemModelTester>(q, QAbstractItemModelTester::FailureReportingMode::QtTest));
+        if (auto *rq = qobject_cast<RentalQuery *>(q)) {
+            const QString field = rq == lent ? QStringLiteral("Z1_NAZEV") : rq == returned ? QStringLiteral("JMENO") : QString();
+            const bool desc = rq == lent;
+            watched.push_back({q, [&m, &freshLookups, rq, field, desc] {
+                                   freshLookups.clear();
+                                   auto f = std::make_unique<RentalQuery>(m.main, freshLookups, QStringLiteral("fresh"), rq->sql());
+                                   f->setParams(rq->params());
+                                   f->setSortField(field, desc);
+                                   return std::unique_ptr<Query>(std::move(f));
+                               }});
+        } else {
+            watched.push_back({q, [&m, q] {
+                                   auto f = std::make_unique<Query>(m.main, QStringLiteral("fresh"), q->sql());
+                                   f->setParams(q->params());
+                                   return f;
+                               }});
+        }
+    }
+    QVERIFY(watched.size() >= 20);
+
+    // The big lists are patched row by row, never reset.
+    int resets = 0;
+    for (Query *q : {customers, goods, static_cast<Query *>(lent), static_cast<Query *>(returned)})
+        connect(q, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+    int moved = 0, inserted = 0, removed = 0;
+    for (Query *q : {customers, goods, static_cast<Query *>(lent), static_cast<Query *>(returned)}) {
+        connect(q, &QAbstractItemModel::rowsMoved, this, [&moved] { ++moved; });
+        connect(q, &QAbstractItemModel::rowsInserted, this, [&inserted] { ++inserted; });
+        connect(q, &QAbstractItemModel::rowsRemoved, this, [&removed] { ++removed; });
+    }
+
+    QRandomGenerator rng(20261215);
+    Writer mine{&m, nullptr}, theirs{nullptr, &other};
+    auto name = [&] { return rng.bounded(8) == 0 ? QVariant() : QVariant(kNames[int(rng.bounded(kNames.size()))]); };
+    auto small = [&](int n) { return int(rng.bounded(n)) + 1; };
+    struct Table {
+        QString name;
+        std::function<QString()> columns; // "COL=?, COL=?" for updates, values from `values`
+        std::function<QVariantList()> values;
+        int ids;
+    };
+    const QDateTime day(QDate(2026, 12, 1), QTime(9, 0));
+    const std::vector<Table> tables = {
+        {QStringLiteral("CUSTOMERS"), [] { return QStringLiteral("ID_TYP, JMENO, FIRMA, POCET_PRONAJMU, VYDELANO"); },
+         [&] { return QVariantList{small(3), name(), name(), int(rng.bounded(5)), double(rng.bounded(1000)) / 4}; }, 12},
+        {QStringLiteral("TYPE_CUSTOMER"), [] { return QStringLiteral("TYP, SLEVA, BARVA"); },
+         [&] { return QVariantList{name(), int(rng.bounded(20)), QStringLiteral("-")}; }, 4},
+        {QStringLiteral("GOODS"), [] { return QStringLiteral("NAZEV, ID_TYP, ID_STAV, CENA1, POCET_PUJC, VYDELANO"); },
+         [&] { return QVariantList{name(), small(3), small(2), int(rng.bounded(4)) * 50, int(rng.bounded(4)), double(rng.bounded(900))}; }, 12},
+        {QStringLiteral("TYPE_GOOD"), [] { return QStringLiteral("TYP"); }, [&] { return QVariantList{name()}; }, 4},
+        {QStringLiteral("STATE_GOOD"), [] { return QStringLiteral("STAV, BARVA"); },
+         [&] { return QVariantList{name(), QStringLiteral("-")}; }, 3},
+        {QStringLiteral("RESERVE"), [] { return QStringLiteral("ID_ZBOZI, OD_CAS, DO_CAS"); },
+         [&] { return QVariantList{small(12), day.addDays(rng.bounded(9)), day.addDays(10)}; }, 8},
+        {QStringLiteral("RENT_GOOD"), [] { return QStringLiteral("ID_ZBOZI, CENA1, ZALOHA, POZNAMKA"); },
+         [&] { return QVariantList{small(13), int(rng.bounded(3)) * 100, int(rng.bounded(900)), name()}; }, 30},
+        {QStringLiteral("RENT"),
+         [] { return QStringLiteral("EVID_CISLO, STAV_PUJC, PUJC_OD, PUJC_DO, ID_ZAK, ZAK_JMENO, ID_ZBOZI1, ID_ZBOZI2, ID_ZBOZI3, USER_EDIT, CENA_CELK"); },
+         [&] {
+             return QVariantList{int(rng.bounded(20)), int(rng.bounded(2)), day, day.addDays(rng.bounded(30)), int(rng.bounded(13)),
+                                 name(), small(31), rng.bounded(3) ? QVariant() : QVariant(small(31)), small(31), small(3),
+                                 double(rng.bounded(2000))};
+         }, 20},
+        {QStringLiteral("INVOICE"), [] { return QStringLiteral("CIS_FAKT, FORMA, ID_VYP, DAT_VYSTAV, CENA_S_DPH, STORNO, JMENO"); },
+         [&] {
+             return QVariantList{QVariant(), small(3), small(20), day.addDays(rng.bounded(40)), double(rng.bounded(5000)),
+                                 int(rng.bounded(2)), name()};
+         }, 10},
+        {QStringLiteral("USERS"), [] { return QStringLiteral("JMENO, PRAVA"); }, [&] { return QVariantList{name(), 1}; }, 4},
+    };
+
+    const int steps = 300;
+    for (int step = 0; step < steps; ++step) {
+        const Table &t = tables[size_t(rng.bounded(int(tables.size())))];
+        Writer &w = rng.bounded(2) ? mine : theirs;
+        const int id = int(rng.bounded(t.ids)) + 1;
+        const int op = int(rng.bounded(10));
+        const QStringList cols = t.columns().split(QStringLiteral(", "));
+        QVariantList values = t.values();
+        try {
+            if (op < 4) {
+                QStringList marks;
+                for (int i = 0; i <= cols.size(); ++i)
+                    marks << QStringLiteral("?");
+                values.prepend(id);
+                w.run(QStringLiteral("UPDATE OR INSERT INTO %1 (ID, %2) VALUES (%3) MATCHING (ID)").arg(t.name, cols.join(u','), marks.join(u',')),
+                      values);
+            } else if (op < 8) {
+                QStringList sets;
+                const int k = int(rng.bounded(cols.size()));
+                sets << cols[k] + QStringLiteral("=?");
+                w.run(QStringLiteral("UPDATE %1 SET %2 WHERE ID=?").arg(t.name, sets.join(u',')), {values[k], id});
+            } else {
+                w.run(QStringLiteral("DELETE FROM %1 WHERE ID=?").arg(t.name), {id});
+            }
+        } catch (const db::DbError &e) {
+            // An invoice number taken twice is refused by the database: that is fine.
+            if (!e.isUniqueViolation())
+                QFAIL(qPrintable(e.message()));
+            m.main.RollbackWork();
+            m.main.ApplyJournal();
+            for (Query *q : m.main.queries())
+                if (!q->isOpen() && std::any_of(watched.begin(), watched.end(), [q](const Watched &x) { return x.query == q; }))
+                    q->open();
+        }
+        // The other copy's commit reaches this one as EVENT_DB, which reads the journal.
+        m.main.ApplyJournal();
+        for (const Watched &x : watched) {
+            QVERIFY2(x.query->isOpen(), qPrintable(x.query->name()));
+            std::unique_ptr<Query> fresh = x.fresh();
+            fresh->open();
+            const QString diff = describeDifference(*x.query, *fresh);
+            QVERIFY2(diff.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): ").arg(step).arg(t.name) + diff));
+        }
+    }
+    QCOMPARE(resets, 0);
+    // The sequence did move, insert and remove rows of the lists.
+    QVERIFY(moved > 5);
+    QVERIFY(inserted > 5);
+    QVERIFY(removed > 5);
+}
+
+void TestQueryPatch::currentRowFollowsItsKey()
+{
+    TestDatabase db;
+    QVERIFY(db.ok());
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    SqlExecutor &s = m.zbozi->IBSQL1;
+    for (int i = 1; i <= 50; ++i)
+        s.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV, ID_TYP, ID_STAV) VALUES (?, ?, 1, 1)"), {i, QStringLiteral("Zboží %1").arg(i, 3, 10, QLatin1Char('0'))});
+    m.main.CommitWork();
+    Query *q = m.zbozi->IBQZbozi;
+    q->close();
+    q->setSQL(QStringLiteral("SELECT A.*, B.TYP, B.BARVA, C.STAV, C.BARVA AS BARVA1 FROM GOODS A "
+                             "JOIN TYPE_GOOD B ON A.ID_TYP=B.ID JOIN STATE_GOOD C ON A.ID_STAV=C.ID ORDER BY A.NAZEV"));
+    q->open();
+    QVERIFY(q->locate(QStringLiteral("ID"), 30));
+    int resets = 0;
+    connect(q, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+    // Rows inserted before it, the row itself renamed to move, others deleted.
+    s.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV, ID_TYP, ID_STAV) VALUES (100, 'Aaa', 1, 1)"));
+    s.exec(QStringLiteral("DELETE FROM GOODS WHERE ID IN (1, 2, 3)"));
+    m.main.CommitWork();
+    QCOMPARE(q->current(QStringLiteral("ID")).toInt(), 30);
+    QCOMPARE(q->currentRow(), 27);
+    s.exec(QStringLiteral("UPDATE GOODS SET NAZEV='Zz poslední' WHERE ID=30"));
+    m.main.CommitWork();
+    QCOMPARE(q->current(QStringLiteral("ID")).toInt(), 30);
+    QCOMPARE(q->currentRow(), q->recordCount() - 1);
+    s.exec(QStringLiteral("DELETE FROM GOODS WHERE ID=30"));
+    m.main.CommitWork();
+    QCOMPARE(q->currentRow(), q->recordCount() - 1);
+    QCOMPARE(resets, 0);
+}
+
+QTEST_GUILESS_MAIN(TestQueryPatch)
+#include "tst_querypatch.moc"
