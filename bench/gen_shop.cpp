@@ -8,6 +8,7 @@
 // invoices for returned rentals and reservations. The random seed is fixed, so
 // two runs give the same shop (only the dates follow today's date).
 #include "base/programfolder.h"
+#include "data/changejournal.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
 
@@ -295,6 +296,10 @@ int main(int argc, char **argv)
 
         db::Attachment att;
         att.open(file, db::LoginParams{});
+        // A shop made in bulk has no history for the change journal: the
+        // triggers rest while the rows go in.
+        for (const QString &table : ChangeJournal::tables())
+            att.executeImmediate(QStringLiteral("ALTER TRIGGER %1_EVENT_DB INACTIVE").arg(table));
         db::Transaction t(att);
         t.start();
         Batch batch(t);
@@ -493,6 +498,8 @@ int main(int argc, char **argv)
             batch.row();
         }
         t.commit();
+        for (const QString &table : ChangeJournal::tables())
+            att.executeImmediate(QStringLiteral("ALTER TRIGGER %1_EVENT_DB ACTIVE").arg(table));
         att.close();
         std::printf("%s: %d customers, %d goods, %d rentals with %d rental goods, %d invoices, %d reservations "
                     "(%lld rows in %.1f s)\n",

@@ -102,6 +102,12 @@ void TDataModule_main::startJournal()
     }
 }
 
+bool TDataModule_main::waitForLoad(Query *query)
+{
+    Q_UNUSED(query);
+    return false;
+}
+
 bool TDataModule_main::ApplyJournal()
 {
     if (!journalReady || !journal.started() || !IBDatabase1.isOpen())

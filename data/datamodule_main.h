@@ -39,6 +39,9 @@ public:
     // changed since (this copy's commits and other copies'). False when the
     // journal cannot tell: the caller then loads the lists whole.
     bool ApplyJournal();
+    // Whether the query is waiting for a background load; if so, waits for it
+    // (the event loop runs meanwhile) and says true.
+    bool waitForLoad(Query *query);
     // The journal of changes; `journalReady` when the database keeps one.
     ChangeJournal journal;
     bool journalReady = false;

@@ -36,11 +36,29 @@ void Query::open()
 {
     if (m_open)
         return;
+    // A query that a background load is fetching is waited for, not fetched twice.
+    if (m_main.waitForLoad(this) && m_open)
+        return;
+    load([this] { fetch(); });
+}
+
+void Query::installRows(db::RowSet rows)
+{
+    if (m_open)
+        close();
+    load([this, &rows] {
+        m_rows = std::move(rows);
+        rowsFetched();
+    });
+}
+
+void Query::load(const std::function<void()> &fill)
+{
     beginResetModel();
     m_useIndex = false;
     m_visible.clear();
     try {
-        fetch();
+        fill();
         buildKeys();
         arrange();
     } catch (...) {

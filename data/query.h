@@ -6,6 +6,7 @@
 #include "data/sqlshape.h"
 
 #include <QHash>
+#include <functional>
 
 #include <QAbstractTableModel>
 #include <QDateTime>
@@ -43,6 +44,8 @@ public:
     virtual QSet<QString> tablesRead() const { return m_shape.tables; }
     // Fetches the rows whole again, keeping the current row on its key.
     void refetch();
+    // Opens the query with rows fetched elsewhere (a background load) by its statement.
+    void installRows(db::RowSet rows);
     void close();
     void reopen();
     bool isOpen() const { return m_open; }
@@ -86,6 +89,8 @@ signals:
 protected:
     // Fetches the rows; the wide rental query overrides it.
     virtual void fetch();
+    // Called after rows were installed from elsewhere.
+    virtual void rowsFetched() {}
     // Orders the fetched rows (and keeps only those acceptRow takes) after a
     // fetch: by the statement's ORDER BY, ties by key, as a patch keeps them.
     virtual void arrange();
@@ -121,6 +126,7 @@ protected:
     db::RowSet m_rows;
 
 private:
+    void load(const std::function<void()> &fill);
     void buildKeys();
     // Places the row of `key` held at base row `newBase` (-1: gone) where it belongs.
     void placeRow(qint64 key, int newBase);

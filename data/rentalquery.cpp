@@ -85,18 +85,10 @@ int IdIndex::find(qint64 id) const
 
 void RentalLookups::load(db::Transaction &t)
 {
-    auto fetch = [&t](const char *sql) { return db::Statement(t, QString::fromLatin1(sql)).fetchAll(); };
-    rentGoods = fetch("SELECT ID, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA, ID_ZBOZI FROM RENT_GOOD");
-    goods = fetch("SELECT ID, NAZEV, ID_TYP FROM GOODS");
-    goodTypes = fetch("SELECT ID, TYP FROM TYPE_GOOD");
-    customers = fetch("SELECT ID, JMENO, FIRMA, ICO, DIC, FA_ULICE, FA_CISLO, FA_MESTO, FA_PSC FROM CUSTOMERS");
-    users = fetch("SELECT ID, JMENO FROM USERS");
-    rentGoodById.build(rentGoods, 0);
-    goodById.build(goods, 0);
-    typeById.build(goodTypes, 0);
-    customerById.build(customers, 0);
-    userById.build(users, 0);
-    m_loaded = true;
+    std::vector<db::RowSet> tables;
+    for (const QString &sql : statements())
+        tables.push_back(db::Statement(t, sql).fetchAll());
+    install(std::move(tables));
 }
 
 const QStringList &RentalLookups::tableNames()
@@ -167,6 +159,36 @@ void RentalLookups::patch(db::Transaction &t, const ChangeSet &changes)
             table.affected->insert(id);
         }
     }
+}
+
+const QStringList &RentalLookups::statements()
+{
+    static const QStringList sql = {
+        QStringLiteral("SELECT ID, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA, ID_ZBOZI FROM RENT_GOOD"),
+        QStringLiteral("SELECT ID, NAZEV, ID_TYP FROM GOODS"),
+        QStringLiteral("SELECT ID, TYP FROM TYPE_GOOD"),
+        QStringLiteral("SELECT ID, JMENO, FIRMA, ICO, DIC, FA_ULICE, FA_CISLO, FA_MESTO, FA_PSC FROM CUSTOMERS"),
+        QStringLiteral("SELECT ID, JMENO FROM USERS"),
+    };
+    return sql;
+}
+
+void RentalLookups::install(std::vector<db::RowSet> tables)
+{
+    clear();
+    if (tables.size() != 5)
+        return;
+    rentGoods = std::move(tables[0]);
+    goods = std::move(tables[1]);
+    goodTypes = std::move(tables[2]);
+    customers = std::move(tables[3]);
+    users = std::move(tables[4]);
+    rentGoodById.build(rentGoods, 0);
+    goodById.build(goods, 0);
+    typeById.build(goodTypes, 0);
+    customerById.build(customers, 0);
+    userById.build(users, 0);
+    m_loaded = true;
 }
 
 void RentalLookups::clear()
@@ -335,7 +357,11 @@ void RentalQuery::fetch()
         m_lookups.load(t);
     db::Statement st(t, sql());
     m_rows = st.fetchAll(params());
+    rowsFetched();
+}
 
+void RentalQuery::rowsFetched()
+{
     m_slotCols.assign(kSlots, -1);
     for (int n = 0; n < kSlots; ++n)
         m_slotCols[size_t(n)] = m_rows.indexOf(QStringLiteral("ID_ZBOZI%1").arg(n + 1));

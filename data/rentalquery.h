@@ -40,6 +40,9 @@ class ChangeSet;
 class RentalLookups {
 public:
     void load(db::Transaction &transaction);
+    // The statements load() runs, in order, and taking their rows fetched elsewhere.
+    static const QStringList &statements();
+    void install(std::vector<db::RowSet> tables);
     void clear();
     bool loaded() const { return m_loaded; }
     // Fetches the changed rows of the looked-up tables by ID. `affected` then
@@ -88,6 +91,7 @@ public:
 
 protected:
     void fetch() override;
+    void rowsFetched() override;
     void arrange() override;
     bool acceptRow(int baseRow) const override;
     int compareRows(int a, int b) const override;
