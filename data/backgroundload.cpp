@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <exception>
+#include <malloc.h>
 #include <mutex>
 
 // What one load shares between the window thread and its worker. The worker
@@ -41,6 +42,24 @@ struct BackgroundLoad::Job {
 };
 
 namespace {
+// glibc gives every thread that allocates a memory arena of its own. The
+// worker's row sets would then be built in a second arena and freed into it
+// from the window thread, and the memory the data layer keeps for the next load
+// (see fbclient.cpp) would be kept twice. With the large shop that cost about
+// 100 MB more peak memory and 15 % more CPU time than the same fetches on the
+// window thread; with one arena for the process the worker's load costs what
+// the window thread's does. Set before the first worker starts.
+void oneMemoryArena()
+{
+#ifdef __GLIBC__
+    static const bool done = [] {
+        mallopt(M_ARENA_MAX, 1);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 void throwIfCancelled(const std::atomic<bool> &cancel)
 {
     if (cancel.load(std::memory_order_relaxed))
@@ -51,6 +70,7 @@ void throwIfCancelled(const std::atomic<bool> &cancel)
 BackgroundLoad::BackgroundLoad(const QString &databaseFile, const db::LoginParams &login, QObject *parent)
     : QObject(parent), m_databaseFile(databaseFile), m_login(login)
 {
+    oneMemoryArena();
 }
 
 BackgroundLoad::~BackgroundLoad()

@@ -405,6 +405,8 @@ void TestBackgroundLoad::destroyWhileLoading()
     att.open(tdb.fileName(), testLogin());
     makeBigTable(att, 100000);
     auto load = std::make_unique<BackgroundLoad>(tdb.fileName(), testLogin());
+    std::atomic<int> requestsDone{0};
+    load->setAfterRequestHook([&](int) { ++requestsDone; });
     QSignalSpy finished(load.get(), &BackgroundLoad::finished);
     std::vector<LoadRequest> big;
     for (int i = 0; i < 20; ++i)
@@ -413,6 +415,7 @@ void TestBackgroundLoad::destroyWhileLoading()
     if (afterMs > 0)
         QTest::qWait(afterMs);
     load.reset(); // stops the worker and joins it
+    QVERIFY2(requestsDone.load() < 20, "the destructor waited for the whole load");
     QCOMPARE(otherAttachments(att), 0);
     QTest::qWait(20);
     QCOMPARE(finished.count(), 0);
