@@ -214,6 +214,8 @@ bool DbError::isUniqueViolation() const
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+Cancelled::Cancelled() : DbError(QStringLiteral("The fetch was cancelled.")) {}
+
 namespace win1250 {
 QString decode(const char *bytes, int length)
 {
@@ -409,6 +411,23 @@ void Attachment::executeImmediate(const QString &sql)
     t.commit();
 }
 
+void Attachment::cancelOperation()
+{
+    if (!m_att)
+        return;
+    Status st;
+    // Refused with "nothing to cancel" when the attachment is idle: that is fine.
+    m_att->cancelOperation(&st, fb_cancel_raise);
+}
+
+void Attachment::ignoreCancel()
+{
+    if (!m_att)
+        return;
+    Status st;
+    m_att->cancelOperation(&st, fb_cancel_disable);
+}
+
 // --------------------------------------------------------------- Transaction
 
 Transaction::Transaction(Attachment &attachment) : m_att(attachment) {}
@@ -424,7 +443,7 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::start()
+void Transaction::start(Isolation isolation)
 {
     if (m_tra)
         return;
@@ -432,11 +451,20 @@ void Transaction::start()
         throw DbError(QStringLiteral("The database is not open."));
     Status st;
     IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
-    tpb->insertTag(&st, isc_tpb_write);
-    tpb->insertTag(&st, isc_tpb_read_committed);
-    tpb->insertTag(&st, isc_tpb_rec_version);
-    tpb->insertTag(&st, isc_tpb_wait);
-    tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+    switch (isolation) {
+    case Isolation::ReadCommitted:
+        tpb->insertTag(&st, isc_tpb_write);
+        tpb->insertTag(&st, isc_tpb_read_committed);
+        tpb->insertTag(&st, isc_tpb_rec_version);
+        tpb->insertTag(&st, isc_tpb_wait);
+        tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+        break;
+    case Isolation::Snapshot:
+        tpb->insertTag(&st, isc_tpb_read);
+        tpb->insertTag(&st, isc_tpb_concurrency);
+        tpb->insertTag(&st, isc_tpb_nowait);
+        break;
+    }
     st.check();
     m_tra = m_att.handle()->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
     tpb->dispose();
@@ -993,7 +1021,7 @@ IResultSet *Statement::openCursor(const QVariantList &params)
     return rs;
 }
 
-RowSet Statement::fetchAll(const QVariantList &params)
+RowSet Statement::fetchAll(const QVariantList &params, const std::atomic<bool> *cancel)
 {
     keepFreedMemoryForReloads();
     RowSet rows(m_fields);
@@ -1006,13 +1034,22 @@ RowSet Statement::fetchAll(const QVariantList &params)
     std::vector<unsigned char> msg(m_msgLength);
     Status st;
     FetchSize size;
+    bool cancelled = false;
     while (rs->fetchNext(&st, msg.data()) == IStatus::RESULT_OK) {
+        if (cancel && cancel->load(std::memory_order_relaxed)) {
+            cancelled = true;
+            break;
+        }
         rows.appendFromMessage(msg.data(), m_offsets, m_nullOffsets);
         if (sized)
             size.bytes += rowBytes(msg.data(), m_fields, m_offsets, m_nullOffsets);
     }
     Status st2;
     rs->close(&st2);
+    if (st2.operator&()->getState() & IStatus::STATE_ERRORS)
+        rs->release(); // a cursor that cannot be closed (the fetch was cancelled) is only let go
+    if (cancelled)
+        throw Cancelled();
     st.check();
     if (sized) {
         size.rows = size_t(rows.rowCount());

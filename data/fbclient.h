@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -33,6 +34,12 @@ public:
 
 private:
     std::vector<intptr_t> m_codes;
+};
+
+// A fetch stopped because its cancel flag was set.
+class Cancelled : public DbError {
+public:
+    Cancelled();
 };
 
 // The database's character set: Windows-1250 bytes to and from Qt strings.
@@ -91,10 +98,29 @@ public:
     Firebird::IAttachment *handle() const { return m_att; }
     // Runs one statement without parameters in its own transaction (DDL).
     void executeImmediate(const QString &sql);
+    // Asks the engine to stop the statement this attachment is running now. Meant
+    // to be called from another thread than the one using the attachment (which
+    // then gets a DbError); whatever it runs next may be refused as well, so the
+    // attachment is only good for closing afterwards. Never throws.
+    void cancelOperation();
+    // Called by the thread using the attachment once it no longer needs to be
+    // stoppable: a cancel asked for earlier (or arriving late) no longer refuses
+    // what it runs next, such as the rollback before closing. Never throws.
+    void ignoreCancel();
 
 private:
     Firebird::IAttachment *m_att = nullptr;
     QString m_fileName;
+};
+
+// How a transaction sees the commits of others.
+enum class Isolation {
+    // Writes; every statement sees what was committed before it started; waits
+    // up to 10 s for a locked row. What the program's own transactions use.
+    ReadCommitted,
+    // Read-only and consistent: every statement sees the database as it was
+    // when the transaction started; never waits for a lock.
+    Snapshot,
 };
 
 class Transaction {
@@ -104,7 +130,7 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
 
-    void start();
+    void start(Isolation isolation = Isolation::ReadCommitted);
     void commit();
     void rollback();
     // Undoes the writes and keeps the transaction going.
@@ -188,8 +214,9 @@ public:
     QString sql() const { return m_sql; }
     // Runs a statement that returns no rows; the result is the number of rows it touched.
     int execute(const QVariantList &params = {});
-    // Runs a SELECT and fetches every row.
-    RowSet fetchAll(const QVariantList &params = {});
+    // Runs a SELECT and fetches every row. With a cancel flag, the flag is looked
+    // at before each row; once it is set the fetch stops and throws Cancelled.
+    RowSet fetchAll(const QVariantList &params = {}, const std::atomic<bool> *cancel = nullptr);
     // Runs a SELECT and returns the first column of the first row (null when none).
     QVariant scalar(const QVariantList &params = {});
     // The minimal fetch loop (benchmarks): counts rows without storing them.
