@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QProgressBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -594,16 +595,29 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
         dm->StartTransaction();
         if (!dm->IBEvents1.registered())
             dm->IBEvents1.registerEvents(dm->IBDatabase1);
-        if (customers && DataModule_zakaznik)
-            DataModule_zakaznik->OpenQueries();
-        if (goods && DataModule_zbozi)
-            DataModule_zbozi->OpenQueries();
-        if (rentals && DataModule_vypujcka)
-            DataModule_vypujcka->OpenQueries();
-        if (users && DataModule_user)
-            DataModule_user->OpenQueries();
-        if (invoices && DataModule_faktura)
-            DataModule_faktura->OpenQueries();
+        // The lists not open yet (at start, after a reconnect or a rollback)
+        // load on a worker thread; the window keeps running meanwhile and
+        // shows the progress, and what follows finds them open.
+        std::vector<Query *> closed;
+        const std::pair<bool, DataModuleBase *> groups[] = {{customers, DataModule_zakaznik}, {goods, DataModule_zbozi},
+                                                           {rentals, DataModule_vypujcka}, {users, DataModule_user},
+                                                           {invoices, DataModule_faktura}};
+        for (const auto &[wanted, module] : groups)
+            if (wanted && module)
+                for (Query *q : module->closedQueries())
+                    closed.push_back(q);
+        if (!closed.empty()) {
+            if (!m_loadProgressShown) {
+                m_loadProgressShown = true;
+                connect(dm, &TDataModule_main::loadProgress, this, &TZelmanto::showLoadProgress);
+            }
+            showLoadProgress(0, 0, {});
+            dm->LoadQueries(closed);
+            if (!dm->waitForLoads()) {
+                // The worker could not load them: they opened here instead.
+            }
+            showLoadProgress(-1, 0, {});
+        }
     } catch (const std::exception &) {
         ShowInfo(fm("STR_REOPENDB_ERR"));
         DisableDataViews();
@@ -622,6 +636,31 @@ void TZelmanto::ShowLoginState(bool loggedIn)
     Prihlas->setEnabled(!loggedIn);
     Odhlas->setEnabled(loggedIn);
     UpdateMainCaption();
+}
+
+void TZelmanto::showLoadProgress(int done, int total, const QString &what)
+{
+    if (!m_loadBar) {
+        m_loadBar = new QProgressBar(statusBar());
+        m_loadBar->setObjectName(QStringLiteral("LoadProgress"));
+        m_loadBar->setMaximumWidth(160);
+        m_loadBar->setTextVisible(false);
+        statusBar()->addPermanentWidget(m_loadBar);
+    }
+    if (done < 0) {
+        m_loadBar->hide();
+        return;
+    }
+    m_loadBar->setRange(0, std::max(total, 1));
+    m_loadBar->setValue(done);
+    m_loadBar->show();
+    QString text = fm("STR_LOADING_DATA");
+    if (text.isEmpty())
+        text = QStringLiteral("%1 (%2/%3)");
+    text = text.arg(what.toLower()).arg(done).arg(total);
+    m_loadBar->setToolTip(text);
+    if (connectProgress && total > 0)
+        connectProgress(text);
 }
 
 void TZelmanto::ReloadSoon()

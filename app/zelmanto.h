@@ -15,6 +15,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QProgressBar;
 class QSystemTrayIcon;
 class QToolBar;
 class QAbstractItemView;
@@ -57,6 +58,8 @@ public:
     // A commit or rollback that no EVENT_DB follows: reload once control is back
     // in the event loop (several in a row reload once).
     void ReloadSoon();
+    // The progress of a background load in the status bar (and the splash); done < 0 hides it.
+    void showLoadProgress(int done, int total, const QString &what);
     void Jazyk() override;
 
     // Going to the tray and back.
@@ -119,6 +122,8 @@ private:
     bool m_refreshing = false;
     bool m_connecting = false;
     bool m_reloadPending = false;
+    bool m_loadProgressShown = false;
+    QProgressBar *m_loadBar = nullptr;
 
     bool m_trayStart;
     bool m_firstShow = true;

@@ -6,6 +6,8 @@
 #include "data/schemaupgrade.h"
 
 #include <QEventLoop>
+#include <QSet>
+#include <utility>
 #include <algorithm>
 #include <QTimer>
 
@@ -102,16 +104,93 @@ void TDataModule_main::startJournal()
     }
 }
 
+void TDataModule_main::LoadQueries(const std::vector<Query *> &queries)
+{
+    std::vector<Query *> wanted = m_loading;
+    for (Query *q : queries)
+        if (!q->isOpen() && std::find(wanted.begin(), wanted.end(), q) == wanted.end())
+            wanted.push_back(q);
+    if (wanted.empty() || !IBDatabase1.isOpen())
+        return;
+    if (!m_load) {
+        db::LoginParams login;
+        login.password = password;
+        m_load = std::make_unique<BackgroundLoad>(IBDatabase1.fileName(), login);
+        connect(m_load.get(), &BackgroundLoad::progress, this, &TDataModule_main::loadProgress);
+        connect(m_load.get(), &BackgroundLoad::finished, this, &TDataModule_main::installLoad);
+        connect(m_load.get(), &BackgroundLoad::failed, this, [this](const QString &message) {
+            m_loadError = message;
+            // The queries open on the window thread instead, where an error
+            // reaches the user as any other does.
+            const std::vector<Query *> queries = std::exchange(m_loading, {});
+            for (Query *q : queries)
+                if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
+                    q->open();
+            if (m_journalDeferred) {
+                m_journalDeferred = false;
+                ApplyJournal();
+            }
+        });
+    }
+    m_loadError.clear();
+    m_loading = wanted;
+    std::vector<LoadRequest> requests;
+    QSet<const void *> shared;
+    for (Query *q : m_loading)
+        q->appendLoadRequests(requests, shared);
+    m_load->start(std::move(requests));
+}
+
+bool TDataModule_main::loading() const
+{
+    return m_load && m_load->running();
+}
+
+bool TDataModule_main::waitForLoads()
+{
+    if (!loading())
+        return true;
+    m_load->wait(-1);
+    return m_loadError.isEmpty();
+}
+
 bool TDataModule_main::waitForLoad(Query *query)
 {
-    Q_UNUSED(query);
-    return false;
+    if (!loading() || std::find(m_loading.begin(), m_loading.end(), query) == m_loading.end())
+        return false;
+    waitForLoads();
+    return true;
+}
+
+void TDataModule_main::installLoad()
+{
+    std::vector<db::RowSet> rows = m_load->takeResults();
+    const std::vector<Query *> queries = std::exchange(m_loading, {});
+    auto next = rows.begin();
+    QSet<const void *> shared;
+    for (Query *q : queries) {
+        // A query deleted meanwhile has taken nothing; its rows are skipped with it.
+        const bool alive = std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end();
+        if (!alive)
+            continue;
+        q->installLoaded(next, rows.end(), shared);
+    }
+    if (m_journalDeferred) {
+        m_journalDeferred = false;
+        ApplyJournal();
+    }
 }
 
 bool TDataModule_main::ApplyJournal()
 {
     if (!journalReady || !journal.started() || !IBDatabase1.isOpen())
         return false;
+    // The lists being loaded come from a snapshot at least as new as the
+    // position: the journal is read once they are in.
+    if (loading()) {
+        m_journalDeferred = true;
+        return true;
+    }
     ChangeSet changes;
     try {
         bool lost = false;
@@ -205,6 +284,10 @@ void TDataModule_main::RollbackWork()
 
 void TDataModule_main::CloseDatabase()
 {
+    if (m_load)
+        m_load->cancel();
+    m_loading.clear();
+    m_journalDeferred = false;
     m_rowsWritten = 0;
     IBEvents1.unregisterEvents();
     closeAllQueries();
@@ -229,6 +312,17 @@ void TDataModule_main::registerQuery(Query *q)
 void TDataModule_main::unregisterQuery(Query *q)
 {
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+    // A query that goes while it loads: the load starts again without it.
+    const auto it = std::find(m_loading.begin(), m_loading.end(), q);
+    if (it != m_loading.end()) {
+        m_loading.erase(it);
+        if (m_loading.empty()) {
+            m_load->cancel();
+            m_journalDeferred = false;
+        } else {
+            LoadQueries({});
+        }
+    }
 }
 
 void TDataModule_main::closeAllQueries()

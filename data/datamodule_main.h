@@ -2,6 +2,7 @@
 // and the listener for EVENT_DB.
 #pragma once
 
+#include "data/backgroundload.h"
 #include "data/changejournal.h"
 #include "data/eventlistener.h"
 #include "data/fbclient.h"
@@ -9,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class Query;
@@ -39,8 +41,18 @@ public:
     // changed since (this copy's commits and other copies'). False when the
     // journal cannot tell: the caller then loads the lists whole.
     bool ApplyJournal();
+    // Opens the closed queries with a full load on a worker thread (its own
+    // attachment, one snapshot): the window thread keeps running, and the
+    // queries open together when every row set has come. Patches from the
+    // journal wait until then. Queries still loading from an earlier call join
+    // the new load.
+    void LoadQueries(const std::vector<Query *> &queries);
+    bool loading() const;
+    // Runs the event loop (windows repaint, user input waits) until the
+    // running load is done. False when it failed.
+    bool waitForLoads();
     // Whether the query is waiting for a background load; if so, waits for it
-    // (the event loop runs meanwhile) and says true.
+    // and says true.
     bool waitForLoad(Query *query);
     // The journal of changes; `journalReady` when the database keeps one.
     ChangeJournal journal;
@@ -78,6 +90,8 @@ public:
     static QString databaseFileName(const QString &path);
 
 signals:
+    // A background load fetched `done` of `total` statements.
+    void loadProgress(int done, int total, const QString &what);
     // Rows changed (read from the journal), before the open queries are patched.
     void changesArrived(const ChangeSet &changes);
     // EVENT_DB was posted by a commit (of any copy, this one included).
@@ -91,6 +105,11 @@ signals:
 
 private:
     void startJournal();
+    void installLoad();
+    std::unique_ptr<BackgroundLoad> m_load;
+    std::vector<Query *> m_loading;
+    QString m_loadError;
+    bool m_journalDeferred = false;
     std::vector<Query *> m_queries;
     QString m_lastError;
     int m_rowsWritten = 0;

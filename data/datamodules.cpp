@@ -55,6 +55,15 @@ void DataModuleBase::OpenQueries()
         q->open();
 }
 
+std::vector<Query *> DataModuleBase::closedQueries() const
+{
+    std::vector<Query *> out;
+    for (Query *q : m_reloaded)
+        if (!q->isOpen())
+            out.push_back(q);
+    return out;
+}
+
 void DataModuleBase::CloseQueries()
 {
     for (Query *q : m_all)
@@ -129,8 +138,12 @@ QString TDataModule_vypujcka::wideBaseSql(const QString &condition)
 TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *parent)
     : DataModuleBase(main, QStringLiteral("DataModule_vypujcka"), parent)
 {
-    IBQVypujckyP = addRental(lookups, QStringLiteral("IBQVypujckyP"), wideBaseSql(QStringLiteral("A.STAV_PUJC=1")));
-    IBQVypujckyV = addRental(lookups, QStringLiteral("IBQVypujckyV"), wideBaseSql(QStringLiteral("A.STAV_PUJC=0")));
+    // The lent and returned rentals as the rentals list shows them unfiltered,
+    // by evidence number.
+    IBQVypujckyP = addRental(lookups, QStringLiteral("IBQVypujckyP"), wideBaseSql(QStringLiteral("A.ID>0 AND A.STAV_PUJC=1")));
+    IBQVypujckyV = addRental(lookups, QStringLiteral("IBQVypujckyV"), wideBaseSql(QStringLiteral("A.ID>0 AND A.STAV_PUJC=0")));
+    IBQVypujckyP->setSortField(QStringLiteral("EVID_CISLO"), false);
+    IBQVypujckyV->setSortField(QStringLiteral("EVID_CISLO"), false);
     IBQVypujckyMaxId = add(QStringLiteral("IBQVypujckyMaxId"), QStringLiteral("SELECT ID, EVID_CISLO FROM RENT"), false);
     IBQVypZboziMaxId = add(QStringLiteral("IBQVypZboziMaxId"), QStringLiteral("SELECT ID FROM RENT_GOOD"), false);
     IBQVypujckyAll = add(QStringLiteral("IBQVypujckyAll"), QStringLiteral("SELECT * FROM RENT"), false);

@@ -21,6 +21,8 @@ public:
     void OpenQueries();
     // Closes every query of this module.
     void CloseQueries();
+    // The queries of this module's reload group that are not open.
+    std::vector<Query *> closedQueries() const;
     TDataModule_main &main() const { return m_main; }
     SqlExecutor IBSQL1;
 

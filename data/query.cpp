@@ -1,5 +1,6 @@
 #include "data/query.h"
 
+#include "data/backgroundload.h"
 #include "data/changejournal.h"
 #include "data/datamodule_main.h"
 
@@ -50,6 +51,25 @@ void Query::installRows(db::RowSet rows)
         m_rows = std::move(rows);
         rowsFetched();
     });
+}
+
+void Query::appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &)
+{
+    m_loadSql = m_sql;
+    m_loadParams = m_params;
+    requests.push_back({m_sql, m_params, objectName()});
+}
+
+void Query::installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
+                          QSet<const void *> &)
+{
+    if (next == end)
+        return;
+    db::RowSet rows = std::move(*next++);
+    // Changed or opened meanwhile: what was loaded is not what it shows.
+    if (m_open || m_loadSql != m_sql || m_loadParams != m_params)
+        return;
+    installRows(std::move(rows));
 }
 
 void Query::load(const std::function<void()> &fill)

@@ -15,6 +15,7 @@
 
 class TDataModule_main;
 class ChangeSet;
+struct LoadRequest;
 
 class Query : public QAbstractTableModel {
     Q_OBJECT
@@ -46,6 +47,12 @@ public:
     void refetch();
     // Opens the query with rows fetched elsewhere (a background load) by its statement.
     void installRows(db::RowSet rows);
+    // A background load: the statements whose rows open this query (`shared`
+    // notes tables that several queries share, fetched once per load), and
+    // taking those rows, in the same order, when the load is done.
+    virtual void appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared);
+    virtual void installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
+                               QSet<const void *> &shared);
     void close();
     void reopen();
     bool isOpen() const { return m_open; }
@@ -134,6 +141,8 @@ private:
     void compact();
 
     QString m_sql;
+    QString m_loadSql;
+    QVariantList m_loadParams;
     SqlShape m_shape;
     QVariantList m_params;
     bool m_open = false;

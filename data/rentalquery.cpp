@@ -1,5 +1,6 @@
 #include "data/rentalquery.h"
 
+#include "data/backgroundload.h"
 #include "data/changejournal.h"
 #include "data/datamodule_main.h"
 
@@ -370,6 +371,45 @@ void RentalQuery::rowsFetched()
     m_colUserPujc = m_rows.indexOf(QStringLiteral("USER_PUJC"));
     m_rowOfRentGood.clear();
     m_indexed = 0;
+}
+
+void RentalQuery::appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared)
+{
+    // The look-up tables come once per load, with the first rental query that needs them.
+    m_loadsLookups = !m_lookups.loaded() && !shared.contains(&m_lookups);
+    if (m_loadsLookups) {
+        shared.insert(&m_lookups);
+        for (const QString &sql : RentalLookups::statements())
+            requests.push_back({sql, {}, sql.section(QStringLiteral(" FROM "), 1)});
+    }
+    Query::appendLoadRequests(requests, shared);
+}
+
+void RentalQuery::installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
+                                QSet<const void *> &shared)
+{
+    if (m_loadsLookups) {
+        std::vector<db::RowSet> tables;
+        for (int i = 0; i < RentalLookups::statements().size() && next != end; ++i)
+            tables.push_back(std::move(*next++));
+        // Look-ups fetched on the window thread meanwhile are as new: either will do.
+        if (!m_lookups.loaded())
+            m_lookups.install(std::move(tables));
+        m_loadsLookups = false;
+    }
+    Query::installLoaded(next, end, shared);
+}
+
+void RentalQuery::rearrange()
+{
+    if (!isOpen()) {
+        return;
+    }
+    beginResetModel();
+    arrange();
+    endResetModel();
+    setCurrentRow(recordCount() > 0 ? 0 : -1);
+    emit opened();
 }
 
 QSet<QString> RentalQuery::tablesRead() const

@@ -88,6 +88,11 @@ public:
     static const QStringList &extraFieldNames();
 
     QSet<QString> tablesRead() const override;
+    void appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared) override;
+    void installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
+                       QSet<const void *> &shared) override;
+    // Orders and filters the rows again (a new sort or filter), without fetching them.
+    void rearrange();
 
 protected:
     void fetch() override;
@@ -123,4 +128,5 @@ private:
     // rows indexed so far.
     std::vector<int> m_rowOfRentGood;
     int m_indexed = 0;
+    bool m_loadsLookups = false;
 };

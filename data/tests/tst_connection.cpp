@@ -17,7 +17,7 @@ private slots:
     void maxFieldValue();
     void nextFreeNumber_data();
     void nextFreeNumber();
-    void commitClosesQueriesAndIdsAreReadAfresh();
+    void commitBringsOpenQueriesUpToDate();
     void parametersKeepTextsIntact();
     void insertRetriedWhenAnotherCopyTookTheId();
     void secondRefusalWritesNothingAndTellsTheUser();
@@ -124,7 +124,7 @@ void TestConnection::nextFreeNumber()
     m.main.RollbackWork();
 }
 
-void TestConnection::commitClosesQueriesAndIdsAreReadAfresh()
+void TestConnection::commitBringsOpenQueriesUpToDate()
 {
     TestModules m(m_db->dbPath());
     QVERIFY(m.connected);
@@ -133,9 +133,9 @@ void TestConnection::commitClosesQueriesAndIdsAreReadAfresh()
     m.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (1, 1, 'A')"));
     // An open query is not reloaded...
     QCOMPARE(MaxFieldValue(*ids, QStringLiteral("ID")), 0);
-    // ...but a commit closes every query, so the next allocation sees the new row.
-    QCOMPARE(m.main.CommitWork(), false);
-    QVERIFY(!ids->isOpen());
+    // ...but a commit patches it with the rows it changed, so the next allocation sees the new row.
+    m.main.CommitWork();
+    QVERIFY(ids->isOpen());
     QCOMPARE(MaxFieldValue(*ids, QStringLiteral("ID")), 1);
     m.zakaznik->IBSQL1.exec(QStringLiteral("DELETE FROM CUSTOMERS"));
     m.main.CommitWork();

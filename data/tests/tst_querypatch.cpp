@@ -50,6 +50,7 @@ private slots:
     void holesFilledLater();
     void randomChangesMatchFullReload();
     void currentRowFollowsItsKey();
+    void backgroundLoadThenJournal();
 };
 
 void TestQueryPatch::shapes_data()
@@ -381,6 +382,63 @@ void TestQueryPatch::currentRowFollowsItsKey()
     m.main.CommitWork();
     QCOMPARE(q->currentRow(), q->recordCount() - 1);
     QCOMPARE(resets, 0);
+}
+
+void TestQueryPatch::backgroundLoadThenJournal()
+{
+    // The lists load on the worker while another copy commits: once loaded,
+    // the journal brings the commit in, and what a query shows is what a
+    // fresh fetch gives.
+    TestDatabase db;
+    QVERIFY(db.ok());
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    SqlExecutor &s = m.zbozi->IBSQL1;
+    for (int i = 1; i <= 2000; ++i)
+        s.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1) VALUES (?, 1, ?)"), {i, i});
+    s.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV, ID_TYP, ID_STAV) VALUES (1, 'Vrtačka', 1, 1)"));
+    for (int i = 1; i <= 500; ++i)
+        s.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC, ID_ZBOZI1) VALUES (?, ?, ?, ?)"), {i, 1000 - i, i % 2, i});
+    m.main.CommitWork();
+    db::Attachment other;
+    db::LoginParams login;
+    login.password = QStringLiteral("tulipwand");
+    other.open(db.fileName(), login);
+
+    std::vector<Query *> lists = {m.vypujcka->IBQVypujckyP, m.vypujcka->IBQVypujckyV, m.zbozi->IBQZbozi};
+    for (Query *q : lists)
+        q->close();
+    m.main.LoadQueries(lists);
+    QVERIFY(m.main.loading());
+    QVERIFY(!m.vypujcka->IBQVypujckyP->isOpen());
+    {
+        db::Transaction t(other);
+        t.start();
+        db::execSql(t, QStringLiteral("UPDATE GOODS SET NAZEV='Bruska' WHERE ID=1"));
+        db::execSql(t, QStringLiteral("UPDATE RENT SET STAV_PUJC=1 WHERE ID=2"));
+        db::execSql(t, QStringLiteral("DELETE FROM RENT WHERE ID=3"));
+        t.commit();
+    }
+    // EVENT_DB arrives while the load runs: the patch waits for it.
+    QVERIFY(m.main.ApplyJournal());
+    QVERIFY(m.main.waitForLoads());
+    for (Query *q : lists) {
+        QVERIFY(q->isOpen());
+        std::unique_ptr<Query> fresh;
+        if (auto *rq = qobject_cast<RentalQuery *>(q)) {
+            static RentalLookups lookups;
+            lookups.clear();
+            auto f = std::make_unique<RentalQuery>(m.main, lookups, QStringLiteral("fresh"), q->sql());
+            f->setSortField(QStringLiteral("EVID_CISLO"), false);
+            fresh = std::move(f);
+        } else {
+            fresh = std::make_unique<Query>(m.main, QStringLiteral("fresh"), q->sql());
+        }
+        fresh->open();
+        QCOMPARE(describeDifference(*q, *fresh), QString());
+    }
+    QCOMPARE(m.vypujcka->IBQVypujckyP->recordCount(), 250);
+    QCOMPARE(m.vypujcka->IBQVypujckyP->asString(0, QStringLiteral("Z1_NAZEV")), QStringLiteral("Bruska"));
 }
 
 QTEST_GUILESS_MAIN(TestQueryPatch)

@@ -135,7 +135,9 @@ void TestSchema::noOtherTables()
     QStringList names;
     for (int r = 0; r < rows.rowCount(); ++r)
         names << rows.toString(r, 0);
+    // The shop's tables and the journal of changed rows.
     QStringList want = kTables.keys();
+    want << QStringLiteral("CHANGE_LOG");
     want.sort();
     QCOMPARE(names, want);
 }
