@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
+#include "tests/testdb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -539,6 +540,7 @@ private slots:
             QVERIFY(QDir().mkpath(iniPath()));
         else
             writeIni(file);
+        ScriptedMessages messages; // a settings.ini that cannot be written is reported
 
         LoadSettings();
         QCOMPARE(Settings.DPH, dph);
