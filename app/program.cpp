@@ -204,9 +204,12 @@ void Program::EndOnSignal(int signal)
         return;
     m_signal = signal;
     if (main && (started || main->isVisible())) {
-        // The close box's own step: settings, automatic backup, quit. Quitting
-        // ends every event loop, so open modal windows return at once.
+        // The close box's own step: settings, automatic backup, quit.
         main->close();
+        // Every event loop ends, a modal window's too (its exec returns at once,
+        // and so does any later one): also before the main loop has started,
+        // where quit() alone does nothing.
+        QCoreApplication::exit(0);
         return;
     }
     // During the start: it stops at its next step, and the destructors close
@@ -220,8 +223,8 @@ int RunProgram(int &argc, char **argv)
     app.setQuitOnLastWindowClosed(false);
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
     Program program(tray);
-    TerminationSignals signals;
-    signals.onSignal = [&program](int signal) { program.EndOnSignal(signal); };
+    TerminationSignals termSignals;
+    termSignals.onSignal = [&program](int signal) { program.EndOnSignal(signal); };
     // Every error before the event loop goes through the same handler as the
     // later ones: a line in bug.log and a message, then the program ends.
     try {

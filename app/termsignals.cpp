@@ -15,7 +15,7 @@ std::atomic<int> g_received{0};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // Only async-signal-safe calls here: an atomic store and write().
-void onSignal(int sig)
+void handleSignal(int sig)
 {
     const int saved = errno;
     g_received.store(sig);
@@ -61,7 +61,7 @@ void TerminationSignals::Install()
     if (!makePipe())
         return;
     struct sigaction sa {};
-    sa.sa_handler = onSignal;
+    sa.sa_handler = handleSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : kSignals)

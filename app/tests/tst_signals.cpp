@@ -129,13 +129,67 @@ private slots:
         QVERIFY2(program.exitCode() == 0, output.constData());
         QVERIFY2(!output.contains("terminate called"), output.constData());
         QVERIFY2(readFile(log).contains("Program ended by"), readFile(log).constData());
-        QCOMPARE(readFile(ini).contains("[MainForm]"), settingsWritten);
+        QCOMPARE(readFile(ini).contains("RemindControls="), settingsWritten);
         // The database was closed in order: another copy opens it at once.
         db::Attachment att;
         db::LoginParams login;
         login.password = QStringLiteral("tulipwand");
         att.open(database.fileName(), login);
         att.close();
+    }
+
+    // An error during the start (here the automatic login's write, refused by a
+    // damaged database) goes through the program's error handler: bug.log gets
+    // it and a message shows it; never "terminate called" and an abort.
+    void startupErrorReachesTheHandler()
+    {
+        TestDatabase database;
+        QVERIFY2(database.ok(), qPrintable(database.error()));
+        const QString log = database.folder() + QStringLiteral("/bug.log");
+        int userId = 0;
+        QString userName;
+        {
+            db::Attachment att;
+            db::LoginParams login;
+            login.password = QStringLiteral("tulipwand");
+            att.open(database.fileName(), login);
+            att.executeImmediate(QStringLiteral("CREATE EXCEPTION E_BROKEN 'users table damaged'"));
+            att.executeImmediate(QStringLiteral(
+                "CREATE TRIGGER USERS_BROKEN FOR USERS BEFORE UPDATE AS BEGIN EXCEPTION E_BROKEN; END"));
+            db::Transaction t(att);
+            t.start();
+            const db::RowSet r = db::Statement(t, QStringLiteral("SELECT ID, JMENO FROM USERS")).fetchAll();
+            QVERIFY(r.rowCount() > 0);
+            userId = int(r.toInt(0, 0));
+            userName = r.toString(0, 1);
+            t.commit();
+            att.close();
+        }
+        {
+            QFile f(database.folder() + QStringLiteral("/settings.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("[UsersSettings]\nAutoLoginName=%1\nAutoLoginId=%2\n").arg(userName).arg(userId).toUtf8());
+        }
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kolvex07"));
+        program.setArguments({QStringLiteral("-m")});
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const bool logged = waitFor([&] { return readFile(log).contains("users table damaged"); }, 60000);
+        // The error message waits for its OK; the signal ends the program.
+        if (program.state() == QProcess::Running)
+            ::kill(pid_t(program.processId()), SIGTERM);
+        const bool ended = program.waitForFinished(15000);
+        const QByteArray output = program.readAll();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(logged, output.constData());
+        QVERIFY2(ended, output.constData());
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(!output.contains("terminate called"), output.constData());
     }
 };
 
