@@ -1,6 +1,7 @@
 #include "app/termsignals.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <atomic>
 #include <cerrno>
@@ -49,6 +50,13 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         }
     });
     Install();
+    // The database engine is loaded at the first connection, which may come
+    // long after the start (a database location mended in the settings): our
+    // handler is put back every second, cheaply, so the engine's stays at most
+    // that long.
+    auto *again = new QTimer(this);
+    connect(again, &QTimer::timeout, this, [] { Install(); });
+    again->start(1000);
 }
 
 TerminationSignals::~TerminationSignals()

@@ -6,7 +6,8 @@
 //
 // The embedded database engine puts its own handlers on SIGINT and SIGTERM
 // when it is loaded (they shut every connection down under the program's
-// feet): Install() is called again once the engine is there, and wins.
+// feet): Install() is called again once the engine is there, and every second
+// after, and wins.
 #pragma once
 
 #include <QObject>

@@ -52,7 +52,9 @@ int runChild()
     }
     std::printf("saved=%d thrown=%d errors=%lld\n", ok ? 1 : 0, thrown ? 1 : 0, qlonglong(msgs.errors.size()));
     for (const QString &e : msgs.errors)
-        std::printf("error: %s\n", qPrintable(e));
+        std::printf("error: %s\n", qPrintable(e.section(QStringLiteral("\n\n"), 0, 0)));
+    for (const QString &e : msgs.errors)
+        std::printf("engine: %s\n", qPrintable(e.section(QStringLiteral("\n\n"), 1).simplified()));
     std::fflush(stdout);
     return ok || thrown ? 1 : 0;
 }
@@ -83,6 +85,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QVERIFY2(child.exitCode() == 0, out.constData());
         QVERIFY2(out.contains("saved=0 thrown=0 errors=1"), out.constData());
+        qInfo("%s", out.constData());
         QVERIFY2(out.contains(("error: " + DiskWriteFailedMessage()).toUtf8()), out.constData());
         QFile log(database.folder() + QStringLiteral("/bug.log"));
         QVERIFY(log.open(QIODevice::ReadOnly));
