@@ -71,6 +71,9 @@ int runWriter(const QString &path, const QString &password, int writer, int save
     int refused = 0, attempts = 0, errors = 0;
     for (int i = 0; i < saves; ++i) {
         try {
+            QElapsedTimer one;
+            one.start();
+            const int before = attempts;
             const bool ok = RunWrite(dm, [&] {
                 ++attempts;
                 db::Transaction &t = dm.transaction();
@@ -79,8 +82,11 @@ int runWriter(const QString &path, const QString &password, int writer, int save
                             {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
                 dm.noteRowsWritten(1);
             });
-            if (!ok)
+            if (!ok) {
                 ++refused;
+                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms\n", writer, i,
+                             attempts - before, qlonglong(one.elapsed()));
+            }
         } catch (const db::DbError &e) {
             ++errors;
             std::fprintf(stderr, "writer %d: %s\n", writer, qPrintable(e.message()));

@@ -12,6 +12,8 @@
 
 #include <ibase.h>
 
+#include <algorithm>
+
 WriteGuard::WriteGuard(TDataModule_main &main) : m_main(main)
 {
     m_main.StartTransaction();
@@ -94,9 +96,9 @@ bool RunWrite(TDataModule_main &main, const std::function<void()> &unit)
             if (attempt >= kRunWriteAttempts || spent.elapsed() >= kRunWriteBudgetMs)
                 break;
         }
-        // A random pause, growing a little with each attempt, so copies that
-        // clashed do not meet again at once.
-        QThread::msleep(QRandomGenerator::global()->bounded(5, 20 + 20 * attempt));
+        // A random pause whose range doubles with each attempt (at most 0.4 s),
+        // so copies that clashed spread out instead of meeting again at once.
+        QThread::msleep(QRandomGenerator::global()->bounded(5, std::min(25 << attempt, 400)));
     }
     AppendLog(QStringLiteral("Save refused after repeated clashes with another copy"));
     ShowError(onlyKeys ? DuplicateIdMessage() : BusyMessage());
