@@ -92,10 +92,15 @@ private:
 // out at midnight) with the outcome. Everything variable comes in as a
 // positional argument: $1 gbak, $2 database, $3 target, $4 bug.log, $5 the
 // success text, $6 the failure text.
+// gbak writes under the temporary name; only a complete backup, on the disk,
+// is renamed to its own name (a killed or failed one never counts as a backup).
 const char kDetachedBackupScript[] =
     "umask 077\n"
-    "out=$(\"$1\" -b \"$2\" \"$3\" 2>&1)\n"
-    "if [ $? -eq 0 ]; then text=\"$5 $3\"; else text=\"$6 $3 gbak: $out\"; fi\n"
+    "rm -f \"$3.part\"\n"
+    "out=$(\"$1\" -b \"$2\" \"$3.part\" 2>&1)\n"
+    "rc=$?\n"
+    "if [ $rc -eq 0 ]; then sync \"$3.part\" 2>/dev/null; mv -f \"$3.part\" \"$3\" || rc=1; fi\n"
+    "if [ $rc -eq 0 ]; then text=\"$5 $3\"; else rm -f \"$3.part\"; text=\"$6 $3 gbak: $out\"; fi\n"
     "text=$(printf '%s' \"$text\" | tr '\\r\\n\\t' '   ')\n"
     "now=$(date '+%d.%m.%Y %-H:%M:%S')\n"
     "case \"$now\" in *' 0:00:00') now=${now% *} ;; esac\n"
@@ -178,6 +183,40 @@ QString GbakPath()
     return QStandardPaths::findExecutable(QStringLiteral("gbak"));
 }
 
+QString BackupPartName(const QString &target)
+{
+    return target + QStringLiteral(".part");
+}
+
+bool FinishBackupFile(const QString &target, QString *error)
+{
+    const QString part = BackupPartName(target);
+    const QByteArray part8 = QFile::encodeName(part);
+    const QByteArray target8 = QFile::encodeName(target);
+    // On the disk before it takes the name of a good backup.
+    const int fd = ::open(part8.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0 || ::close(fd) != 0 || std::rename(part8.constData(), target8.constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+int DeleteStalePartialBackups(const QString &folder, const QDateTime &now)
+{
+    int deleted = 0;
+    const QFileInfoList found = QDir(folder).entryInfoList({QStringLiteral("a_*.fbk.part")},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &fi : found) {
+        // One still growing (another copy closing right now) is left alone.
+        if (fi.lastModified().secsTo(now) > kPartialBackupStaleSecs && QFile::remove(fi.filePath()))
+            ++deleted;
+    }
+    return deleted;
+}
+
 QStringList GbakBackupArguments(const QString &database, const QString &target)
 {
     return {QStringLiteral("-b"), database, target};
@@ -244,8 +283,16 @@ bool BackupJob::start(const QString &gbak, const QStringList &arguments)
     m_process->setStandardInputFile(QProcess::nullDevice());
     m_process->setChildProcessModifier([] { ::umask(077); });
     connect(m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
-        const QString out = processOutput(m_process->readAll());
-        end(status == QProcess::NormalExit && code == 0, out);
+        QString out = processOutput(m_process->readAll());
+        bool ok = status == QProcess::NormalExit && code == 0;
+        QString error;
+        if (ok && !FinishBackupFile(m_target, &error)) {
+            ok = false;
+            out = error;
+        }
+        if (!ok)
+            QFile::remove(BackupPartName(m_target));
+        end(ok, out);
     });
     connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -288,7 +335,9 @@ BackupJob *BackupDatabase(const QString &target, bool showMessages)
     }
     auto *job = new BackupJob(target, showMessages);
     QPointer<BackupJob> alive(job);
-    const bool started = job->start(gbak, GbakBackupArguments(DatabaseFilePath(), target));
+    // gbak writes under a temporary name, renamed when complete.
+    QFile::remove(BackupPartName(target));
+    const bool started = job->start(gbak, GbakBackupArguments(DatabaseFilePath(), BackupPartName(target)));
     // A start that failed has already been reported and the job is on its way out.
     return started && alive && !alive->m_ended ? job : nullptr;
 }
@@ -308,6 +357,8 @@ QString AutoBackupAtClose()
         return QString();
     const QString folder = ProgramPath(QStringLiteral("backups"));
     QDir().mkpath(folder);
+    // What a killed backup left under its temporary name is not kept.
+    DeleteStalePartialBackups(folder, Clock::now());
     if (Settings.Db.AutoDelBackups)
         DeleteOldBackups(Settings.Db.BackupsKept, folder, QStringLiteral("a_*.fbk"));
     const QString target = folder + QLatin1Char('/') + AutoBackupFileName(Clock::now());

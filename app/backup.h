@@ -58,6 +58,18 @@ QString AutoBackupFileName(const QDateTime &at);
 // ends with ".fbk" (letter case ignored). Relative names are made absolute.
 QString BackupTargetName(const QString &chosen);
 
+// A backup is written under BackupPartName(target) (target + ".part") and
+// renamed to `target` only when gbak has finished it without error, so a
+// backup killed half-way never stands among the good ones. FinishBackupFile
+// flushes the finished file to the disk and renames it (false and the reason
+// when that fails; the temporary file is then removed).
+QString BackupPartName(const QString &target);
+bool FinishBackupFile(const QString &target, QString *error = nullptr);
+// Deletes the "a_*.fbk.part" files of `folder` unchanged for longer than
+// kPartialBackupStaleSecs before `now` (left by a killed automatic backup).
+inline constexpr int kPartialBackupStaleSecs = 600;
+int DeleteStalePartialBackups(const QString &folder, const QDateTime &now);
+
 // The database file: the path setting + "ZELM07.GDB" (db/ in the program
 // folder when the setting is empty).
 QString DatabaseFilePath();

@@ -1,6 +1,8 @@
 #include "app/program.h"
 
+#include "app/termsignals.h"
 #include "base/appexception.h"
+#include "base/applog.h"
 #include "base/dialogs.h"
 #include "app/instancesocket.h"
 #include "base/settings.h"
@@ -21,8 +23,11 @@
 #include "settings/install.h"
 #include "users/install.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
+#include <QWidget>
 #include <cstdlib>
 
 namespace {
@@ -192,23 +197,62 @@ bool Program::FinishStart(int splashMs)
     return !TerminateRequested();
 }
 
+void Program::EndOnSignal(int signal)
+{
+    AppendLog(QStringLiteral("Program ended by ") + SignalName(signal));
+    if (m_signal)
+        return;
+    m_signal = signal;
+    if (main && (started || main->isVisible())) {
+        // The close box's own step: settings, automatic backup, quit.
+        main->close();
+        // Every event loop ends, a modal window's too (its exec returns at once,
+        // and so does any later one): also before the main loop has started,
+        // where quit() alone does nothing.
+        QCoreApplication::exit(0);
+        return;
+    }
+    // During the start: it stops at its next step, and the destructors close
+    // the database.
+    TerminateApplication(0);
+}
+
 int RunProgram(int &argc, char **argv)
 {
     KolvexApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
     Program program(tray);
-    program.ShowSplash();
-    QCoreApplication::setApplicationName(QStringLiteral("Kolvex"));
-    program.CreateWindowsAndModules();
-    InstanceSocket socket;
-    socket.listen();
-    if (program.splash)
-        program.splash->setMessage(QStringLiteral("connecting with database..."));
-    program.ConnectAndPlace();
-    if (!program.FinishStart(kSplashMinimumMs)) {
-        // Asked to end while starting: end at once, saving nothing.
-        std::_Exit(0);
+    TerminationSignals termSignals;
+    termSignals.onSignal = [&program](int signal) { program.EndOnSignal(signal); };
+    // Every error before the event loop goes through the same handler as the
+    // later ones: a line in bug.log and a message, then the program ends.
+    try {
+        program.ShowSplash();
+        QCoreApplication::setApplicationName(QStringLiteral("Kolvex"));
+        program.CreateWindowsAndModules();
+        InstanceSocket socket;
+        socket.listen();
+        if (program.splash)
+            program.splash->setMessage(QStringLiteral("connecting with database..."));
+        if (!TerminateRequested())
+            program.ConnectAndPlace();
+        // The database engine is loaded by now and has put its own handlers on
+        // SIGINT and SIGTERM: ours take their place again.
+        TerminationSignals::Install();
+        if (!TerminateRequested() && !program.endedBySignal() && program.FinishStart(kSplashMinimumMs)
+            && !TerminateRequested() && !program.endedBySignal()) {
+            QTimer::singleShot(0, [] { TerminationSignals::Install(); });
+            program.started = true;
+            const int code = app.exec();
+            return program.endedBySignal() ? 0 : code;
+        }
+    } catch (const std::exception &e) {
+        AppException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        AppException(QStringLiteral("Unknown error"));
     }
-    return app.exec();
+    // Asked to end while starting (a signal, an error): the database is closed
+    // by the destructors.
+    return program.endedBySignal() ? 0 : TerminateExitCode();
 }

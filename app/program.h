@@ -50,10 +50,19 @@ public:
     bool FinishStart(int splashMs);
     std::unique_ptr<class Tfrm_screen> splash;
     static Program *instance();
+    // SIGTERM, SIGINT or SIGHUP: logged, then the program ends in order. Once the
+    // main window is up, as its close box does (settings written, backup as
+    // configured, open modal windows closed); during the start, the start stops
+    // (nothing has changed yet, so nothing is written) and the database is closed.
+    void EndOnSignal(int signal);
+    bool endedBySignal() const { return m_signal != 0; }
+    // The start is over: the message loop runs.
+    bool started = false;
 
 private:
     void created(const QString &name);
     QElapsedTimer m_splashTick;
+    int m_signal = 0;
 };
 
 int RunProgram(int &argc, char **argv);

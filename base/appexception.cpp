@@ -12,6 +12,7 @@
 
 namespace {
 bool g_terminate = false;
+int g_exitCode = 0;
 bool g_inHandler = false;
 } // namespace
 
@@ -58,6 +59,7 @@ std::function<void(int)> &TerminateHook()
 void TerminateApplication(int exitCode)
 {
     g_terminate = true;
+    g_exitCode = exitCode;
     if (TerminateHook())
         TerminateHook()(exitCode);
 }
@@ -65,6 +67,11 @@ void TerminateApplication(int exitCode)
 bool TerminateRequested()
 {
     return g_terminate;
+}
+
+int TerminateExitCode()
+{
+    return g_exitCode;
 }
 
 void ResetTerminateRequested()

@@ -22,4 +22,6 @@ void AppException(const QString &message);
 void TerminateApplication(int exitCode = 0);
 std::function<void(int)> &TerminateHook();
 bool TerminateRequested();
+// The exit code the last TerminateApplication asked for.
+int TerminateExitCode();
 void ResetTerminateRequested();

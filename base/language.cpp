@@ -1,6 +1,8 @@
 #include "base/language.h"
 
+#include "base/applog.h"
 #include "base/programfolder.h"
+#include "base/smallfile.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -103,10 +105,16 @@ bool LanguageFile::load(const QString &path)
 {
     m_sections.clear();
     m_index.clear();
-    QFile file(path);
-    bool ok = QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    // Only a regular file of at most 1 MB is read: a FIFO, a device or a huge
+    // file leaves the program with its built-in texts, and bug.log says why.
+    QByteArray bytes;
+    QString why;
+    const SmallFileRead read = ReadSmallFile(path, &bytes, &why);
+    const bool ok = read == SmallFileRead::Read;
     if (ok)
-        loadData(file.readAll());
+        loadData(bytes);
+    else if (read != SmallFileRead::Missing)
+        AppendLog(QStringLiteral("Language file not read: ") + path + QStringLiteral(": ") + why);
     m_path = path;
     return ok;
 }

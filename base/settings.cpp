@@ -2,8 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "base/applog.h"
 #include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/language.h"
 #include "base/programfolder.h"
+#include "base/smallfile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -37,6 +41,13 @@ struct IniFile::Data {
     QString path;
     // UTF-8, several values per key kept (the first one is read), single-line values.
     CSimpleIniA ini{true, true, false};
+    // Why the file was not read (empty when it was read or is missing).
+    QString readProblem;
+    // Why the last save failed.
+    QString saveProblem;
+    // What lies at the path is no regular file (a FIFO, a device, a folder):
+    // it is never written over.
+    bool notRegular = false;
 };
 
 namespace {
@@ -60,10 +71,17 @@ IniFile::IniFile(const QString &path)
 {
     d->path = path;
     d->ini.SetSpaces(false); // "key=value", as the file has always been written
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    QString why;
+    // Only a regular file of a sane size is read: a FIFO would block the start,
+    // a link to /dev/zero or a huge file would fill the memory.
+    const SmallFileRead read = ReadSmallFile(path, &bytes, &why);
+    if (read != SmallFileRead::Read) {
+        if (read != SmallFileRead::Missing)
+            d->readProblem = why;
+        d->notRegular = read == SmallFileRead::NotRegular;
         return;
-    const QByteArray bytes = file.readAll();
+    }
     // A file that cannot be parsed at all simply reads as empty.
     if (d->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0)
         d->ini.Reset();
@@ -76,6 +94,16 @@ IniFile &IniFile::operator=(IniFile &&) noexcept = default;
 QString IniFile::path() const
 {
     return d->path;
+}
+
+QString IniFile::readProblem() const
+{
+    return d->readProblem;
+}
+
+QString IniFile::saveProblem() const
+{
+    return d->saveProblem;
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
@@ -172,18 +200,32 @@ void IniFile::writeDate(const QString &section, const QString &key, const QDate 
 bool IniFile::save()
 {
     std::string text;
-    if (d->ini.Save(text, false) < 0)
+    d->saveProblem.clear();
+    if (d->notRegular) {
+        d->saveProblem = QStringLiteral("not a regular file");
         return false;
+    }
+    if (d->ini.Save(text, false) < 0) {
+        d->saveProblem = QStringLiteral("the settings could not be put into text");
+        return false;
+    }
     QSaveFile file(d->path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        d->saveProblem = file.errorString();
         return false;
+    }
     // settings.ini holds the database password: readable by its owner only.
     ::fchmod(file.handle(), 0600);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+        d->saveProblem = file.errorString();
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        d->saveProblem = file.errorString();
+        return false;
+    }
+    return true;
 }
 
 QString BoolText(bool value)
@@ -247,6 +289,9 @@ void readPanel(const IniFile &ini, const QString &section, bool &visible, int &l
 void LoadSettings()
 {
     const IniFile ini(SettingsFilePath());
+    // The program starts with the defaults; bug.log tells why.
+    if (!ini.readProblem().isEmpty())
+        AppendLog(QStringLiteral("settings.ini not read, defaults used: ") + ini.readProblem());
     TSettings &s = Settings;
 
     // Program settings
@@ -324,6 +369,32 @@ void LoadSettings()
 }
 
 // ---------------------------------------------------------------------------
+// A settings.ini that cannot be written
+
+namespace {
+bool g_saveFailureTold = false;
+}
+
+bool SettingsSaved(const IniFile &ini, bool saved)
+{
+    if (saved) {
+        g_saveFailureTold = false;
+        return true;
+    }
+    // Told once: every later save would fail the same way. A save that works
+    // again re-arms the message.
+    if (!g_saveFailureTold) {
+        g_saveFailureTold = true;
+        AppendLog(QStringLiteral("settings.ini not written (") + ini.path() + QStringLiteral("): ") + ini.saveProblem());
+        QString text = Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_SETTINGS_NOT_SAVED"));
+        if (text.isEmpty())
+            text = QStringLiteral("Nastavení se nepodařilo uložit do souboru %1 (%2). Změny platí jen do ukončení programu.");
+        ShowError(text.arg(ini.path(), ini.saveProblem()));
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
 // Program settings
 
 bool SaveProgramSettings()
@@ -384,7 +455,7 @@ bool SaveProgramSettings()
     ini.writeInt(kOthers, QStringLiteral("DatumSplatnosti"), s.DatumSplatnosti);
     ini.writeString(kPriceType, kCurrency, s.Currency);
 
-    return ini.save();
+    return SettingsSaved(ini, ini.save());
 }
 
 // ---------------------------------------------------------------------------
@@ -448,7 +519,7 @@ bool SaveSettings()
     if (!invoiceWidthsWritten)
         writeInvoiceWidths();
 
-    return ini.save();
+    return SettingsSaved(ini, ini.save());
 }
 
 void WriteWindowLayout(IniFile &ini, const QString &section, WindowShow show, const QRect &geometry)

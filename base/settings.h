@@ -37,7 +37,8 @@ enum class YesNo {
 class IniFile {
 public:
     // Reads the file. A missing or unreadable file reads as an empty one (every
-    // key missing); nothing is reported. Text after a NUL byte is not read.
+    // key missing); nothing is reported (see readProblem()). Text after a NUL
+    // byte is not read. Only a regular file of at most 1 MB is read.
     explicit IniFile(const QString &path);
     ~IniFile();
     IniFile(IniFile &&) noexcept;
@@ -46,6 +47,12 @@ public:
     IniFile &operator=(const IniFile &) = delete;
 
     QString path() const;
+    // Why an existing file was not read (not a regular file, larger than 1 MB,
+    // no access); empty when it was read or does not exist. A file that is no
+    // regular file is not written over either (save() answers false).
+    QString readProblem() const;
+    // Why the last save() failed.
+    QString saveProblem() const;
 
     // Section and key names are matched without regard to letter case. When a
     // key appears twice in a section, the first one counts.
@@ -260,6 +267,10 @@ void LoadSettings();
 // Writes the program settings of Settings into settings.ini. False when the
 // file could not be written.
 bool SaveProgramSettings();
+
+// The end of every save of settings.ini: a failed one is logged and the user
+// is told, once until a save succeeds again. Returns `saved`.
+bool SettingsSaved(const IniFile &ini, bool saved);
 
 // ---------------------------------------------------------------------------
 // Window layout, written when the main window closes

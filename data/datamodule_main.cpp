@@ -3,6 +3,7 @@
 #include "base/applog.h"
 #include "base/programfolder.h"
 #include "data/query.h"
+#include "data/schemacheck.h"
 #include "data/schemaupgrade.h"
 
 #include <QEventLoop>
@@ -56,11 +57,21 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             login.password = password;
             IBDatabase1.open(p + QStringLiteral("ZELM07.GDB"), login);
             m_lastError.clear();
+            // Columns an older database lacks are added first (data/schemacheck.h).
+            AddMissingColumns(IBDatabase1, RequiredSchema());
             // A database of an older version gets the objects this one needs; a
             // refused step (an old database breaking a new rule) leaves it usable.
             QString upgradeError;
             if (!UpgradeSchema(IBDatabase1, &upgradeError))
                 qWarning("Schema upgrade: %s", qPrintable(upgradeError));
+            // A database still lacking a table or column the program uses is
+            // refused (no further attempts): the message names what is missing.
+            const QStringList missing = MissingSchemaObjects(IBDatabase1, RequiredSchema());
+            if (!missing.isEmpty()) {
+                m_lastError = SchemaMissingMessage(missing);
+                CloseDatabase();
+                return false;
+            }
             startJournal();
             return true;
         } catch (const db::DbError &e) {

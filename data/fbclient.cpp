@@ -457,7 +457,9 @@ void Transaction::start(Isolation isolation)
         tpb->insertTag(&st, isc_tpb_read_committed);
         tpb->insertTag(&st, isc_tpb_rec_version);
         tpb->insertTag(&st, isc_tpb_wait);
-        tpb->insertInt(&st, isc_tpb_lock_timeout, 10);
+        // A write behind another copy's lock waits at most this long (seconds):
+        // RunWrite then tries again, and the window is never held for long.
+        tpb->insertInt(&st, isc_tpb_lock_timeout, 2);
         break;
     case Isolation::Snapshot:
         tpb->insertTag(&st, isc_tpb_read);

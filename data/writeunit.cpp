@@ -1,8 +1,18 @@
 #include "data/writeunit.h"
 
+#include "base/applog.h"
 #include "base/dialogs.h"
+#include "base/language.h"
 #include "data/datamodule_main.h"
 #include "data/fbclient.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+
+#include <ibase.h>
+
+#include <algorithm>
 
 WriteGuard::WriteGuard(TDataModule_main &main) : m_main(main)
 {
@@ -29,6 +39,20 @@ QString &DuplicateIdMessage()
     return text;
 }
 
+QString BusyMessage()
+{
+    return Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_SAVE_BUSY"),
+              QStringLiteral("Záznam se nepodařilo uložit, protože stejná data právě ukládá jiná kopie programu. "
+                             "Nic nebylo zapsáno; zkuste to prosím za chvíli znovu."));
+}
+
+QString DiskWriteFailedMessage()
+{
+    return Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_DISK_WRITE_FAILED"),
+              QStringLiteral("Databázi se nepodařilo zapsat na disk (disk je možná plný). Nic nebylo uloženo; "
+                             "uvolněte místo na disku a zkuste to znovu."));
+}
+
 QString &RecordDeletedMessage()
 {
     static QString text = QStringLiteral(
@@ -36,9 +60,23 @@ QString &RecordDeletedMessage()
     return text;
 }
 
+bool IsWriteClash(const db::DbError &e)
+{
+    return e.isUniqueViolation() || e.hasCode(isc_lock_conflict) || e.hasCode(isc_deadlock)
+        || e.hasCode(isc_update_conflict) || e.hasCode(isc_lock_timeout);
+}
+
+bool IsDiskWriteFailure(const db::DbError &e)
+{
+    return e.hasCode(isc_io_error) || e.hasCode(isc_io_write_err);
+}
+
 bool RunWrite(TDataModule_main &main, const std::function<void()> &unit)
 {
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    QElapsedTimer spent;
+    spent.start();
+    bool onlyKeys = true;
+    for (int attempt = 1;; ++attempt) {
         try {
             WriteGuard guard(main);
             unit();
@@ -47,10 +85,22 @@ bool RunWrite(TDataModule_main &main, const std::function<void()> &unit)
         } catch (const db::DbError &e) {
             // The guard has rolled everything back and closed the queries, so the
             // next attempt reads the identifiers afresh.
-            if (!e.isUniqueViolation())
+            if (IsDiskWriteFailure(e)) {
+                AppendLog(QStringLiteral("Save not written: ") + e.message());
+                ShowError(DiskWriteFailedMessage() + QStringLiteral("\n\n") + e.message());
+                return false;
+            }
+            if (!IsWriteClash(e))
                 throw;
+            onlyKeys = onlyKeys && e.isUniqueViolation();
+            if (attempt >= kRunWriteAttempts || spent.elapsed() >= kRunWriteBudgetMs)
+                break;
         }
+        // A random pause whose range doubles with each attempt (at most 0.4 s),
+        // so copies that clashed spread out instead of meeting again at once.
+        QThread::msleep(QRandomGenerator::global()->bounded(5, std::min(25 << attempt, 400)));
     }
-    ShowError(DuplicateIdMessage());
+    AppendLog(QStringLiteral("Save refused after repeated clashes with another copy"));
+    ShowError(onlyKeys ? DuplicateIdMessage() : BusyMessage());
     return false;
 }

@@ -123,6 +123,9 @@ private slots:
     void automaticBackupPrunesBeforeWriting_data();
     void automaticBackupPrunesBeforeWriting();
     void automaticBackupFailureReachesTheLog();
+    void killedBackupNeverTakesTheGoodName_data();
+    void killedBackupNeverTakesTheGoodName();
+    void staleHalfBackupsAreDeleted();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -723,6 +726,67 @@ void TestBackup::automaticBackupFailureReachesTheLog()
     const QString line = log.mid(log.indexOf(start)).section(QStringLiteral("\r\n"), 0, 0);
     QVERIFY2(line.size() > start.size() + 10 && !line.contains(QLatin1Char('\n')), qPrintable(line));
     QVERIFY(!log.contains(LangStr().STR_WAS_BACKUP_ON));
+}
+
+void TestBackup::killedBackupNeverTakesTheGoodName_data()
+{
+    QTest::addColumn<bool>("automatic");
+    QTest::newRow("on demand") << false;
+    QTest::newRow("at shut-down") << true;
+}
+
+void TestBackup::killedBackupNeverTakesTheGoodName()
+{
+    QFETCH(bool, automatic);
+    // A gbak that has written part of the backup when it is killed.
+    const QString gbak = ProgramPath(QStringLiteral("gbak"));
+    {
+        QFile f(gbak);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nfor a; do t=$a; done\nprintf 'half a backup' > \"$t\"\nkill -9 $$\n");
+    }
+    QVERIFY(QFile::setPermissions(gbak, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(GbakPath(), QFileInfo(gbak).absoluteFilePath());
+
+    QString target;
+    if (automatic) {
+        Settings.Db.Connected = true;
+        Settings.Db.AutoBackups = true;
+        Clock::setFixed(QDateTime(QDate(2024, 12, 14), QTime(9, 5, 7)));
+        target = AutoBackupAtClose();
+        QVERIFY(!target.isEmpty());
+        QVERIFY2(WaitFor([&] { return readLog().contains(LangStr().STR_MISTAKE_BACKUP + QLatin1Char(' ') + target); }, 60000),
+                 qPrintable(readLog()));
+    } else {
+        target = m_db->folder() + QStringLiteral("/b.fbk");
+        QVERIFY(!backupAndWait(target));
+    }
+    QVERIFY2(!QFileInfo::exists(target), qPrintable(target));
+    QVERIFY(!QFileInfo::exists(BackupPartName(target)));
+    QVERIFY(!readLog().contains(LangStr().STR_WAS_BACKUP_ON));
+}
+
+void TestBackup::staleHalfBackupsAreDeleted()
+{
+    TestModules m(m_db->dbPath());
+    QVERIFY(m.connected);
+    Settings.Db.Connected = true;
+    Settings.Db.AutoBackups = true;
+    Settings.Db.AutoDelBackups = true;
+    Settings.Db.BackupsKept = 30;
+    const QString folder = ProgramPath(QStringLiteral("backups"));
+    const QDateTime now(QDate(2024, 12, 14), QTime(9, 5, 7));
+    // One left by a copy killed yesterday, one another copy is writing now.
+    makeFiles(folder, {QStringLiteral("a_13122024_180000.fbk.part")}, now.addDays(-1));
+    makeFiles(folder, {QStringLiteral("a_14122024_90500.fbk.part")}, now.addSecs(-20));
+    Clock::setFixed(now);
+    const QString target = AutoBackupAtClose();
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/a_13122024_180000.fbk.part")));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/a_14122024_90500.fbk.part")));
+    QVERIFY2(WaitFor([&] { return readLog().contains(LangStr().STR_WAS_BACKUP_ON + QLatin1Char(' ') + target); }, 120000),
+             qPrintable(readLog()));
+    QVERIFY(QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(BackupPartName(target)));
 }
 
 QTEST_MAIN(TestBackup)

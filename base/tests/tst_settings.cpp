@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
+#include "tests/testdb.h"
 
 #include <QApplication>
 #include <QDir>
@@ -508,7 +509,8 @@ private slots:
         QRandomGenerator generator(20240315);
         for (char &c : random)
             c = char(generator.bounded(256));
-        const QByteArray longLine(1024 * 1024, 'x');
+        // Just under the 1 MB a settings file may have (a larger one is not read at all).
+        const QByteArray longLine(1024 * 1024 - 64, 'x');
 
         QTest::newRow("random bytes") << random << false << 19 << 30;
         QTest::newRow("one 1 MB line") << longLine << false << 19 << 30;
@@ -539,6 +541,7 @@ private slots:
             QVERIFY(QDir().mkpath(iniPath()));
         else
             writeIni(file);
+        ScriptedMessages messages; // a settings.ini that cannot be written is reported
 
         LoadSettings();
         QCOMPARE(Settings.DPH, dph);

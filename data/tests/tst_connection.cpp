@@ -207,7 +207,7 @@ void TestConnection::secondRefusalWritesNothingAndTellsTheUser()
         a.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, 'from A')"), {id});
     });
     QVERIFY(!ok);
-    QCOMPARE(attempts, 2);
+    QCOMPARE(attempts, kRunWriteAttempts);
     QCOMPARE(msgs.errors.size(), 1);
     QCOMPARE(msgs.errors.first(), DuplicateIdMessage());
     QCOMPARE(a.zbozi->IBSQL1.scalar(QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE NAZEV = 'from A'")).toInt(), 0);

@@ -1,0 +1,181 @@
+// Several copies of the program saving into one database at once, through the
+// test Firebird server on loopback (scripts/fbserver.sh; found as the tests find
+// it: $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env).
+//
+//   bench_concurrent [--writers 3] [--saves 1000]
+//
+// Each writer is a process of its own with its own connection, saving goods the
+// way the program does: RunWrite, a new identifier as the highest plus one, a
+// name unique to the writer and save. Afterwards the rows are counted: nothing
+// may be lost, nothing duplicated, no save refused. Prints the wall time, the
+// saves per second and how many attempts the clashes took.
+#include "base/dialogs.h"
+#include "data/datamodule_main.h"
+#include "data/dbcreate.h"
+#include "data/fbclient.h"
+#include "data/writeunit.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString serverValue(const char *key)
+{
+    if (qEnvironmentVariableIsSet(key))
+        return qEnvironmentVariable(key);
+    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
+    if (file.isEmpty())
+        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(4096).trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
+
+// Counts what a writer would have shown instead of showing it.
+class CountingMessages : public MessagePresenter {
+public:
+    int shown = 0;
+    void info(const QString &, const QString &) override { ++shown; }
+    bool question(const QString &, const QString &) override { return false; }
+    void error(const QString &, const QString &) override { ++shown; }
+    int showModal(QDialog *) override { return 0; }
+};
+
+int runWriter(const QString &path, const QString &password, int writer, int saves)
+{
+    CountingMessages messages;
+    SetMessagePresenter(&messages);
+    TDataModule_main dm;
+    dm.password = password;
+    dm.retryPauseMs = 100;
+    if (!dm.ConnectDatabase(path)) {
+        std::fprintf(stderr, "writer %d: %s\n", writer, qPrintable(dm.lastError()));
+        return 2;
+    }
+    int refused = 0, attempts = 0, errors = 0;
+    for (int i = 0; i < saves; ++i) {
+        try {
+            QElapsedTimer one;
+            one.start();
+            const int before = attempts;
+            const bool ok = RunWrite(dm, [&] {
+                ++attempts;
+                db::Transaction &t = dm.transaction();
+                const int id = db::Statement(t, QStringLiteral("SELECT MAX(ID) FROM GOODS")).scalar().toInt() + 1;
+                db::execSql(t, QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
+                            {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
+                dm.noteRowsWritten(1);
+            });
+            if (!ok) {
+                ++refused;
+                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms\n", writer, i,
+                             attempts - before, qlonglong(one.elapsed()));
+            }
+        } catch (const db::DbError &e) {
+            ++errors;
+            std::fprintf(stderr, "writer %d: %s\n", writer, qPrintable(e.message()));
+        }
+    }
+    dm.CloseDatabase();
+    SetMessagePresenter(nullptr);
+    std::printf("%d %d %d %d\n", refused, attempts, errors, messages.shown);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.addOption({QStringLiteral("writers"), QStringLiteral("processes saving at once"), QStringLiteral("n"), QStringLiteral("3")});
+    p.addOption({QStringLiteral("saves"), QStringLiteral("saves per process"), QStringLiteral("n"), QStringLiteral("1000")});
+    p.addOption({QStringLiteral("writer"), QStringLiteral("(internal) run as writer n"), QStringLiteral("n")});
+    p.addOption({QStringLiteral("path"), QStringLiteral("(internal) database path"), QStringLiteral("path")});
+    p.process(app);
+    const int writers = p.value(QStringLiteral("writers")).toInt();
+    const int saves = p.value(QStringLiteral("saves")).toInt();
+    const QString password = serverValue("KOLVEX_TEST_FBPASSWORD");
+    if (p.isSet(QStringLiteral("writer")))
+        return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves);
+
+    const QString host = serverValue("KOLVEX_TEST_FBSERVER");
+    if (host.isEmpty()) {
+        std::fprintf(stderr, "no test server: run scripts/fbserver.sh start <build>/fbserver\n");
+        return 2;
+    }
+    const QString folder = serverValue("KOLVEX_TEST_FBSCRATCH") + QStringLiteral("/concurrent-%1").arg(app.applicationPid());
+    QDir().mkpath(folder);
+    const QString path = host + QLatin1Char(':') + folder + QLatin1Char('/');
+    CreateOptions o;
+    o.chiefPassword = QStringLiteral("chief");
+    o.databasePassword = password;
+    try {
+        CreateShopDatabase(path + QStringLiteral("ZELM07.GDB"), o);
+    } catch (const db::DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+
+    QElapsedTimer wall;
+    wall.start();
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int w = 0; w < writers; ++w) {
+        auto proc = std::make_unique<QProcess>();
+        proc->setProgram(QCoreApplication::applicationFilePath());
+        proc->setArguments({QStringLiteral("--writer"), QString::number(w), QStringLiteral("--saves"), QString::number(saves),
+                            QStringLiteral("--path"), path});
+        proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        proc->start();
+        procs.push_back(std::move(proc));
+    }
+    int refused = 0, attempts = 0, errors = 0, failedWriters = 0;
+    for (auto &proc : procs) {
+        proc->waitForFinished(-1);
+        const QList<QByteArray> f = proc->readAllStandardOutput().trimmed().split(' ');
+        if (proc->exitCode() != 0 || f.size() < 4) {
+            ++failedWriters;
+            continue;
+        }
+        refused += f[0].toInt();
+        attempts += f[1].toInt();
+        errors += f[2].toInt();
+    }
+    const double seconds = double(wall.elapsed()) / 1000.0;
+
+    db::Attachment att;
+    db::LoginParams login;
+    login.password = password;
+    att.open(path + QStringLiteral("ZELM07.GDB"), login);
+    db::Transaction t(att);
+    t.start();
+    const int rows = db::Statement(t, QStringLiteral("SELECT COUNT(*) FROM GOODS WHERE NAZEV LIKE 'w%'")).scalar().toInt();
+    const int names = db::Statement(t, QStringLiteral("SELECT COUNT(DISTINCT NAZEV) FROM GOODS WHERE NAZEV LIKE 'w%'")).scalar().toInt();
+    const int ids = db::Statement(t, QStringLiteral("SELECT COUNT(DISTINCT ID) FROM GOODS WHERE NAZEV LIKE 'w%'")).scalar().toInt();
+    t.commit();
+    att.close();
+    QDir(folder).removeRecursively();
+
+    const int wanted = writers * saves;
+    std::printf("writers %d x saves %d: %.1f s wall, %.0f saves/s\n", writers, saves, seconds, wanted / seconds);
+    std::printf("rows %d of %d, lost %d, duplicated %d, refused %d, errors %d, writers failed %d\n", rows, wanted,
+                wanted - names - refused, rows - names + (names - ids), refused, errors, failedWriters);
+    std::printf("attempts %d (%.2f per save)\n", attempts, double(attempts) / wanted);
+    return rows == wanted && names == wanted && ids == wanted && refused == 0 && errors == 0 && failedWriters == 0 ? 0 : 1;
+}
