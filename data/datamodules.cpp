@@ -158,11 +158,11 @@ TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *pare
                                 QStringLiteral("SELECT EXTRACT(MONTH FROM A.PUJC_DO) AS MESIC FROM RENT A JOIN RENT_GOOD B "
                                                "ON A.ID_ZBOZI1=B.ID WHERE A.STAV_PUJC=1 AND B.ID_ZBOZI=1"), false);
     IBQVypFinance = add(QStringLiteral("IBQVypFinance"),
-                        QStringLiteral("SELECT EXTRACT(MONTH FROM PUJC_DO) AS MESIC, CENA_CELK FROM RENT "
+                        QStringLiteral("SELECT ID, EXTRACT(MONTH FROM PUJC_DO) AS MESIC, CENA_CELK FROM RENT "
                                        "WHERE STAV_PUJC=0 AND EXTRACT(YEAR FROM PUJC_DO)=?"));
     IBQVypFinance->setParams({QDate::currentDate().year()});
     IBQVypFinanceZak = add(QStringLiteral("IBQVypFinanceZak"),
-                           QStringLiteral("SELECT EXTRACT(MONTH FROM PUJC_DO) AS MESIC, CENA_CELK FROM RENT "
+                           QStringLiteral("SELECT ID, EXTRACT(MONTH FROM PUJC_DO) AS MESIC, CENA_CELK FROM RENT "
                                           "WHERE STAV_PUJC=0 AND EXTRACT(YEAR FROM PUJC_DO)=? AND ID_ZAK=?"), false);
     IBQVypFinanceZak->setParams({QDate::currentDate().year(), 0});
     IBQSmlouvy = add(QStringLiteral("IBQSmlouvy"), QStringLiteral("SELECT * FROM TEXT_CONTRACT"));
@@ -197,7 +197,7 @@ TDataModule_faktura::TDataModule_faktura(TDataModule_main &main, QObject *parent
     IBQFaktFinance->setParams({QDate::currentDate().year()});
     IBQPoctyFakt = add(QStringLiteral("IBQPoctyFakt"),
                        QStringLiteral("SELECT COUNT(ID) AS POCET, SUM(CENA_S_DPH) AS CENA_S_DPH, SUM(CENA_BEZ_DPH) AS CENA_BEZ_DPH "
-                                      "FROM INVOICE WHERE ID>0 GROUP BY ID"));
+                                      "FROM INVOICE WHERE ID>0 GROUP BY ID"), false);
     IBQFakturCelkem = add(QStringLiteral("IBQFakturCelkem"), QStringLiteral("SELECT DISTINCT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE ID>0"));
     IBQFakturStorno = add(QStringLiteral("IBQFakturStorno"), QStringLiteral("SELECT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE STORNO=1"));
     IBQFakturOdberatele = add(QStringLiteral("IBQFakturOdberatele"),
