@@ -417,7 +417,8 @@ void Tfrm_good::prehledVypujcek()
         else if (!lent && returned)
             condition += QStringLiteral(" AND A.STAV_PUJC=0");
         if (!lent && !returned) {
-            q->setSQL(TDataModule_vypujcka::wideBaseSql(QStringLiteral("1=0")));
+            // An empty grid, without a read of the rentals.
+            q->setSQL(TDataModule_vypujcka::wideBaseSql(RentalIdCondition({})));
             q->setParams({});
         } else {
             q->setSQL(TDataModule_vypujcka::wideBaseSql(condition + QStringLiteral(" AND ") + RentalIdCondition(m_rentalIds))

@@ -3,7 +3,6 @@
 #include "base/settings.h"
 #include "data/query.h"
 
-#include <QSet>
 #include <algorithm>
 #include <limits>
 
@@ -139,16 +138,31 @@ QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals)
     const db::RowSet items = sql.select(QStringLiteral("SELECT ID FROM RENT_GOOD WHERE ID_ZBOZI=?"), {goodId});
     if (items.rowCount() == 0)
         return {};
-    QSet<qint64> itemIds;
-    itemIds.reserve(items.rowCount());
-    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
-    for (int r = 0; r < items.rowCount(); ++r) {
-        const qint64 id = items.toInt(r, 0);
-        itemIds.insert(id);
-        lo = std::min(lo, id);
-        hi = std::max(hi, id);
+    // The items as a bit per identifier between the lowest and the highest:
+    // the test below runs for every slot of every rental, so it must cost no
+    // more than a load and a shift (a hash look-up there cost ten times the
+    // rest of the scan). Identifiers spread too far apart for that are
+    // looked up in a sorted list instead.
+    std::vector<qint64> sorted;
+    sorted.reserve(size_t(items.rowCount()));
+    for (int r = 0; r < items.rowCount(); ++r)
+        sorted.push_back(items.toInt(r, 0));
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 lo = sorted.front(), hi = sorted.back();
+    const bool useBits = hi - lo < (qint64(1) << 24);
+    std::vector<quint64> bits;
+    if (useBits) {
+        bits.assign(size_t((hi - lo) / 64 + 1), 0);
+        for (qint64 id : sorted)
+            bits[size_t((id - lo) / 64)] |= quint64(1) << ((id - lo) % 64);
     }
-    auto holds = [&](qint64 v) { return v >= lo && v <= hi && itemIds.contains(v); };
+    auto holds = [&](qint64 v) {
+        if (v < lo || v > hi)
+            return false;
+        if (useBits)
+            return ((bits[size_t((v - lo) / 64)] >> ((v - lo) % 64)) & 1) != 0;
+        return std::binary_search(sorted.begin(), sorted.end(), v);
+    };
     QList<int> out;
 
     // The rentals a reload keeps, when they are there with their slots.
@@ -201,8 +215,10 @@ QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals)
 
 QString RentalIdCondition(const QList<int> &ids)
 {
+    // None: a test the primary key's index answers at once ("1=0" would make
+    // the database read every rental to find that nothing passes).
     if (ids.isEmpty())
-        return QStringLiteral("1=0");
+        return QStringLiteral("A.ID IS NULL");
     // Whole numbers the program found, never typed text; the database takes
     // at most 1500 values in one list.
     QStringList groups;

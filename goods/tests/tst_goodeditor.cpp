@@ -364,7 +364,8 @@ void TestGoodEditor::rentalIdsFromEitherSource()
         many << i;
     const int listed = int(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT A WHERE ") + RentalIdCondition(many)).toLongLong());
     QCOMPARE(listed, 4);
-    QCOMPARE(RentalIdCondition({}), QStringLiteral("1=0"));
+    // None: no rental, also beside another condition.
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT A WHERE A.ID>0 AND ") + RentalIdCondition({})).toInt(), 0);
 }
 
 void TestGoodEditor::rentalsTabCountsAndLists()
