@@ -139,7 +139,8 @@ namespace {
 // Which rental holds each rental item, read from the RENT rows a reload keeps
 // (one pass over them) and kept until those rows change: any reload, close or
 // change of the rows drops it. Opening the goods editor then costs a look-up
-// per rental item of the good, not a pass over every rental.
+// per rental item of the good, not a pass over every rental. It is made when
+// the editor first asks.
 class RentalItemIndex : public QObject {
 public:
     static RentalItemIndex *of(Query *rents)
@@ -177,7 +178,10 @@ private:
     explicit RentalItemIndex(Query *rents) : QObject(rents), m_rents(rents)
     {
         auto drop = [this] { clear(); };
-        connect(rents, &Query::opened, this, drop);
+        // Once the editor has asked, each reload builds it again at once: a
+        // few hundredths of a second beside the seconds of the reload, and
+        // not added to the next opening of the editor.
+        connect(rents, &Query::opened, this, [this] { build(); });
         connect(rents, &Query::closed, this, drop);
         connect(rents, &QAbstractItemModel::modelReset, this, drop);
         connect(rents, &QAbstractItemModel::dataChanged, this, drop);
