@@ -398,6 +398,10 @@ void Tfrm_good::setStatisticsHeadings(int columns)
 
 void Tfrm_good::findRentals()
 {
+    // Every rental's slots, kept open (commits patch it) so that which rental
+    // holds each rental item is learnt once, not read again at every opening.
+    if (DataModule_vypujcka && DataModule_vypujcka->main().connected() && !DataModule_vypujcka->IBQVypujckyAll->isOpen())
+        DataModule_vypujcka->IBQVypujckyAll->open();
     m_rentalIds = DataModule_zbozi ? GoodRentalIds(DataModule_zbozi->IBSQL1, RecordId,
                                                    DataModule_vypujcka ? DataModule_vypujcka->IBQVypujckyAll : nullptr)
                                    : QList<int>();
