@@ -11,7 +11,8 @@
 //   - opening the goods editor in "EDIT" for the good with the most rentals,
 //     given 50 reservations first (once, kept in the shop): its reservations,
 //     calendar, rental counts and monthly figures, and the rentals grid with both
-//     state boxes ticked (every rental of the good).
+//     state boxes ticked (every rental of the good); the first opening after
+//     a reload of the rentals too.
 #include "bench/benchutil.h"
 
 #include "base/settings.h"
@@ -146,10 +147,15 @@ int main(int argc, char **argv)
             panel.editSearchOrder->clear();
         }
         // Opening the editor.
-        for (bool grid : {false, true}) {
+        // The third: the first opening after the rentals were reloaded (it
+        // learns which rental holds each rental item again; the reload itself
+        // is not measured).
+        for (const auto &[grid, first] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
             Result res;
             res.what = grid ? QStringLiteral("open the goods editor (good %1), rentals grid listing every rental").arg(goodId)
                             : QStringLiteral("open the goods editor (good %1), as it opens by default").arg(goodId);
+            if (first)
+                res.what = QStringLiteral("open the goods editor (good %1), first opening after a reload of the rentals").arg(goodId);
             editor.checkVypujcene->setChecked(grid);
             editor.checkVracene->setChecked(grid);
             editor.Mode = QStringLiteral("EDIT");
@@ -169,7 +175,14 @@ int main(int argc, char **argv)
                  {}, nullptr, false}};
             if (grid)
                 floor.push_back({rentals->name(), rentals->sql(), rentals->params(), rentals, false});
-            measure(res, [] {}, [&] { editor.FormActivate(); }, floor, [&] {
+            Query *allRentals = shop.vypujcka->IBQVypujckyAll;
+            auto prepare = [&, first = first] {
+                if (first) {
+                    allRentals->close();
+                    allRentals->open();
+                }
+            };
+            measure(res, prepare, [&] { editor.FormActivate(); }, floor, [&] {
                 return qint64(reservations->recordCount()) + (grid ? rentals->recordCount() : 0);
             });
             results.push_back(res);

@@ -173,10 +173,15 @@ int main(int argc, char **argv)
             }
             save.rows = 15;
             // Undo, outside the measurement.
-            sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI%1 FROM RENT WHERE ID=?)").arg(1), {res.rentId});
-            for (int k = 2; k <= 15; ++k)
-                sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID IN (SELECT ID_ZBOZI%1 FROM RENT WHERE ID=?)").arg(k),
-                         {res.rentId});
+            {
+                // By the slots' own identifiers (a subquery here would scan RENT_GOOD whole).
+                const db::RowSet rentRow = sql.select(QStringLiteral("SELECT * FROM RENT WHERE ID=?"), {res.rentId});
+                for (int k = 1; k <= 15; ++k) {
+                    const int item = int(rentRow.toInt(0, rentRow.indexOf(QStringLiteral("ID_ZBOZI%1").arg(k))));
+                    if (item > 0)
+                        sql.exec(QStringLiteral("DELETE FROM RENT_GOOD WHERE ID=?"), {item});
+                }
+            }
             sql.exec(QStringLiteral("DELETE FROM RENT WHERE ID=?"), {res.rentId});
             for (const RentalSlot &s : v.goods)
                 sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {s.goodId});

@@ -6,6 +6,7 @@
 #include "contracts/contractlogic.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 
 #include <QGridLayout>
@@ -106,9 +107,7 @@ void Tfrm_TextSmlouvy::btnSaveClick()
         return;
     const bool committed = RunWrite(dm->main(), [&] {
         if (Mode == QLatin1String("INSERT")) {
-            Query &q = *dm->IBQSmlouvy;
-            q.reopen();
-            const int id = MaxFieldValue(q, QStringLiteral("ID")) + 1;
+            const int id = NextId(dm->IBSQL1, KeyColumn::ContractTextId);
             dm->IBSQL1.exec(QStringLiteral("INSERT INTO TEXT_CONTRACT (ID, POPIS, TEXT) VALUES (?, ?, ?)"), {id, popis, text});
             RecordId = id;
         } else {

@@ -6,6 +6,7 @@
 #include "base/mainhost.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 
 #include <QComboBox>
@@ -581,7 +582,7 @@ void Tfrm_zakaznik::btnSaveClick()
     const bool committed = RunWrite(dm.main(), [&] {
         gone = false;
         if (insert) {
-            const int id = MaxFieldValue(*dm.IBQueryMaxID, QStringLiteral("ID")) + 1;
+            const int id = NextId(dm.IBSQL1, KeyColumn::CustomerId);
             QStringList cols = columns;
             QVariantList vals = values;
             cols << QStringLiteral("POCET_PRONAJMU") << QStringLiteral("VYDELANO") << QStringLiteral("AKT_PUJC")

@@ -78,7 +78,6 @@ TDataModule_zakaznik::TDataModule_zakaznik(TDataModule_main &main, QObject *pare
     IBCustomers = add(QStringLiteral("IBCustomers"),
                       QStringLiteral("SELECT A.*, B.TYP, B.BARVA FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID"));
     IBCustomersType = add(QStringLiteral("IBCustomersType"), QStringLiteral("SELECT * FROM TYPE_CUSTOMER ORDER BY ID"));
-    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM CUSTOMERS"), false);
     IBCustomersAll = add(QStringLiteral("IBCustomersAll"), QStringLiteral("SELECT * FROM CUSTOMERS WHERE ID>0 AND ID_TYP>0"));
     IBQCustomersVyber = add(QStringLiteral("IBQCustomersVyber"),
                             QStringLiteral("SELECT A.*, B.TYP FROM CUSTOMERS A JOIN TYPE_CUSTOMER B ON A.ID_TYP=B.ID ORDER BY A.ID"));
@@ -104,7 +103,6 @@ TDataModule_zbozi::TDataModule_zbozi(TDataModule_main &main, QObject *parent)
     IBQZbozi = add(QStringLiteral("IBQZbozi"),
                    QStringLiteral("SELECT A.*, B.TYP, B.BARVA, C.STAV, C.BARVA AS BARVA1 FROM GOODS A "
                                   "JOIN TYPE_GOOD B ON A.ID_TYP=B.ID JOIN STATE_GOOD C ON A.ID_STAV=C.ID"));
-    IBQueryMaxID = add(QStringLiteral("IBQueryMaxID"), QStringLiteral("SELECT ID FROM GOODS"), false);
     IBQZboziType = add(QStringLiteral("IBQZboziType"), QStringLiteral("SELECT * FROM TYPE_GOOD ORDER BY ID"));
     IBQZboziStavy = add(QStringLiteral("IBQZboziStavy"), QStringLiteral("SELECT * FROM STATE_GOOD ORDER BY ID"));
     IBQZboziAll = add(QStringLiteral("IBQZboziAll"), QStringLiteral("SELECT * FROM GOODS WHERE ID>0"));
@@ -144,8 +142,6 @@ TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *pare
     IBQVypujckyV = addRental(lookups, QStringLiteral("IBQVypujckyV"), wideBaseSql(QStringLiteral("A.ID>0 AND A.STAV_PUJC=0")));
     IBQVypujckyP->setSortField(QStringLiteral("EVID_CISLO"), false);
     IBQVypujckyV->setSortField(QStringLiteral("EVID_CISLO"), false);
-    IBQVypujckyMaxId = add(QStringLiteral("IBQVypujckyMaxId"), QStringLiteral("SELECT ID, EVID_CISLO FROM RENT"), false);
-    IBQVypZboziMaxId = add(QStringLiteral("IBQVypZboziMaxId"), QStringLiteral("SELECT ID FROM RENT_GOOD"), false);
     IBQVypujckyAll = add(QStringLiteral("IBQVypujckyAll"), QStringLiteral("SELECT * FROM RENT"), false);
     IBQVypujckyAllVypujc = add(QStringLiteral("IBQVypujckyAllVypujc"), QStringLiteral("SELECT * FROM RENT WHERE STAV_PUJC=1"), false);
     IBQVypujckyGood = add(QStringLiteral("IBQVypujckyGood"), QStringLiteral("SELECT * FROM RENT_GOOD"), false);

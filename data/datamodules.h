@@ -39,7 +39,7 @@ class TDataModule_zakaznik : public DataModuleBase {
 public:
     explicit TDataModule_zakaznik(TDataModule_main &main, QObject *parent = nullptr);
     ~TDataModule_zakaznik() override;
-    Query *IBCustomers, *IBCustomersType, *IBQueryMaxID, *IBCustomersAll, *IBQCustomersVyber, *IBQCustomersGraf1,
+    Query *IBCustomers, *IBCustomersType, *IBCustomersAll, *IBQCustomersVyber, *IBQCustomersGraf1,
         *IBQCustomersGraf2;
 };
 
@@ -48,7 +48,7 @@ class TDataModule_zbozi : public DataModuleBase {
 public:
     explicit TDataModule_zbozi(TDataModule_main &main, QObject *parent = nullptr);
     ~TDataModule_zbozi() override;
-    Query *IBQZbozi, *IBQueryMaxID, *IBQZboziType, *IBQZboziStavy, *IBQZboziAll, *IBQZboziVyber, *IBQRezervace,
+    Query *IBQZbozi, *IBQZboziType, *IBQZboziStavy, *IBQZboziAll, *IBQZboziVyber, *IBQRezervace,
         *IBQRezervacePanEvents, *IBQRezervaceAll, *IBQZboziGraf1, *IBQZboziGraf2;
 };
 
@@ -61,7 +61,7 @@ public:
     static QString wideBaseSql(const QString &condition);
     RentalLookups lookups;
     RentalQuery *IBQVypujckyP, *IBQVypujckyV, *IBQVypujckyZakaznika, *IBQVypujckyZbozi;
-    Query *IBQVypujckyMaxId, *IBQVypZboziMaxId, *IBQVypujckyAll, *IBQVypujckyAllVypujc, *IBQVypujckyGood,
+    Query *IBQVypujckyAll, *IBQVypujckyAllVypujc, *IBQVypujckyGood,
         *IBQVypujckyPocet, *IBQVypujckyZboziMesic, *IBQVypFinance, *IBQVypFinanceZak, *IBQSmlouvy;
 };
 

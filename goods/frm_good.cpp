@@ -6,6 +6,7 @@
 #include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 #include "goods/goodscalendar.h"
 
@@ -707,7 +708,7 @@ void Tfrm_good::btnSaveClick()
     TDataModule_zbozi &dm = *DataModule_zbozi;
     const bool committed = RunWrite(dm.main(), [&] {
         if (insert) {
-            const int id = MaxFieldValue(*dm.IBQueryMaxID, QStringLiteral("ID")) + 1;
+            const int id = NextId(dm.IBSQL1, KeyColumn::GoodId);
             QStringList cols = columns;
             QVariantList vals = values;
             cols << QStringLiteral("ID") << QStringLiteral("VYDELANO") << QStringLiteral("REZERVACE")

@@ -398,6 +398,10 @@ void Tfrm_good::setStatisticsHeadings(int columns)
 
 void Tfrm_good::findRentals()
 {
+    // Every rental's slots, kept open (commits patch it) so that which rental
+    // holds each rental item is learnt once, not read again at every opening.
+    if (DataModule_vypujcka && DataModule_vypujcka->main().connected() && !DataModule_vypujcka->IBQVypujckyAll->isOpen())
+        DataModule_vypujcka->IBQVypujckyAll->open();
     m_rentalIds = DataModule_zbozi ? GoodRentalIds(DataModule_zbozi->IBSQL1, RecordId,
                                                    DataModule_vypujcka ? DataModule_vypujcka->IBQVypujckyAll : nullptr)
                                    : QList<int>();
@@ -417,7 +421,8 @@ void Tfrm_good::prehledVypujcek()
         else if (!lent && returned)
             condition += QStringLiteral(" AND A.STAV_PUJC=0");
         if (!lent && !returned) {
-            q->setSQL(TDataModule_vypujcka::wideBaseSql(QStringLiteral("1=0")));
+            // An empty grid, without a read of the rentals.
+            q->setSQL(TDataModule_vypujcka::wideBaseSql(RentalIdCondition({})));
             q->setParams({});
         } else {
             q->setSQL(TDataModule_vypujcka::wideBaseSql(condition + QStringLiteral(" AND ") + RentalIdCondition(m_rentalIds))

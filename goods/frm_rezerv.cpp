@@ -7,6 +7,7 @@
 #include "base/shared.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 
 #include <QComboBox>
@@ -263,7 +264,7 @@ void Tfrm_rezerv::btnSaveClick()
     const bool committed = RunWrite(dm.main(), [&] {
         if (insert) {
             dm.IBSQL1.exec(QStringLiteral("UPDATE GOODS SET REZERVACE=COALESCE(REZERVACE,0)+1 WHERE ID=?"), {RecordId});
-            const int id = std::max<qint64>(0, dm.IBSQL1.scalar(QStringLiteral("SELECT MAX(ID) FROM RESERVE")).toLongLong()) + 1;
+            const int id = NextId(dm.IBSQL1, KeyColumn::ReservationId);
             dm.IBSQL1.exec(QStringLiteral("INSERT INTO RESERVE (ID, OD_CAS, DO_CAS, VLASTNIK, TEXT, ID_ZBOZI) "
                                           "VALUES (?, ?, ?, ?, ?, ?)"),
                            {id, s, e, owner, note, RecordId});

@@ -3,7 +3,7 @@
 #include "base/settings.h"
 #include "data/query.h"
 
-#include <QSet>
+#include <QMultiHash>
 #include <algorithm>
 #include <limits>
 
@@ -134,75 +134,190 @@ QColor BarvaKontrol(const QDateTime &now, const QDateTime &date, int days)
     return InspectionWhite;
 }
 
+namespace {
+
+// Which rental holds each rental item, read from the RENT rows a reload keeps
+// (one pass over them) and kept until those rows change: any reload, close or
+// change of the rows drops it. Opening the goods editor then costs a look-up
+// per rental item of the good, not a pass over every rental. It is made when
+// the editor first asks.
+class RentalItemIndex : public QObject {
+public:
+    static RentalItemIndex *of(Query *rents)
+    {
+        for (QObject *child : rents->children())
+            if (auto *index = dynamic_cast<RentalItemIndex *>(child))
+                return index;
+        return new RentalItemIndex(rents);
+    }
+
+    // Built when needed; false when the rows lack the slot columns.
+    bool ready()
+    {
+        if (!m_built)
+            build();
+        return m_usable;
+    }
+
+    void rentalsOf(qint64 item, QList<int> &out) const
+    {
+        if (item > 0 && item < qint64(m_rentalOf.size()) && m_rentalOf[size_t(item)] > 0)
+            out << m_rentalOf[size_t(item)];
+        else if (item >= qint64(kDenseLimit) || item <= 0)
+            for (auto it = m_sparse.find(item); it != m_sparse.end() && it.key() == item; ++it)
+                out << it.value();
+        // An item named by more than one rental (which the program never writes).
+        for (auto it = m_more.find(item); it != m_more.end() && it.key() == item; ++it)
+            out << it.value();
+    }
+
+private:
+    // Items up to this identifier are found by position (4 bytes each).
+    static constexpr qint64 kDenseLimit = qint64(1) << 24;
+
+    explicit RentalItemIndex(Query *rents) : QObject(rents), m_rents(rents)
+    {
+        auto drop = [this] { clear(); };
+        // Once the editor has asked, each reload builds it again at once: a
+        // few hundredths of a second beside the seconds of the reload, and
+        // not added to the next opening of the editor.
+        connect(rents, &Query::opened, this, [this] { build(); });
+        connect(rents, &Query::closed, this, drop);
+        connect(rents, &QAbstractItemModel::modelReset, this, drop);
+        connect(rents, &QAbstractItemModel::dataChanged, this, drop);
+        connect(rents, &QAbstractItemModel::rowsInserted, this, drop);
+        connect(rents, &QAbstractItemModel::rowsRemoved, this, drop);
+        connect(rents, &QAbstractItemModel::rowsMoved, this, drop);
+        connect(rents, &QAbstractItemModel::layoutChanged, this, drop);
+        connect(rents, &QAbstractItemModel::columnsInserted, this, drop);
+        connect(rents, &QAbstractItemModel::columnsRemoved, this, drop);
+    }
+
+    void clear()
+    {
+        m_built = m_usable = false;
+        m_rentalOf = std::vector<int>();
+        m_sparse.clear();
+        m_more.clear();
+    }
+
+    void add(qint64 item, int rental)
+    {
+        if (item > 0 && item < kDenseLimit) {
+            if (item >= qint64(m_rentalOf.size()))
+                m_rentalOf.resize(size_t(std::min(kDenseLimit, std::max(item + 1, qint64(m_rentalOf.size()) * 2))), 0);
+            int &slot = m_rentalOf[size_t(item)];
+            if (slot == 0)
+                slot = rental;
+            else if (slot != rental)
+                m_more.insert(item, rental);
+        } else if (!m_sparse.contains(item, rental)) {
+            m_sparse.insert(item, rental);
+        }
+    }
+
+    void build()
+    {
+        clear();
+        m_built = true;
+        if (!m_rents->isOpen())
+            return;
+        std::vector<int> cols;
+        for (int k = 0; k <= 15; ++k) {
+            const int c = m_rents->fieldIndex(k == 0 ? QStringLiteral("ID") : QStringLiteral("ID_ZBOZI%1").arg(k));
+            if (c < 0)
+                return;
+            cols.push_back(c);
+        }
+        const int n = m_rents->recordCount();
+        for (int r = 0; r < n; ++r) {
+            const int rental = m_rents->value(r, cols[0]).toInt();
+            if (rental <= 0)
+                continue;
+            for (size_t k = 1; k < cols.size(); ++k) {
+                // The used slots are always the first ones.
+                const int item = m_rents->value(r, cols[k]).toInt();
+                if (item == 0)
+                    break;
+                add(item, rental);
+            }
+        }
+        m_usable = true;
+    }
+
+    Query *m_rents;
+    bool m_built = false, m_usable = false;
+    std::vector<int> m_rentalOf;
+    QMultiHash<qint64, int> m_sparse, m_more;
+};
+
+} // namespace
+
 QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals)
 {
     const db::RowSet items = sql.select(QStringLiteral("SELECT ID FROM RENT_GOOD WHERE ID_ZBOZI=?"), {goodId});
     if (items.rowCount() == 0)
         return {};
-    QSet<qint64> itemIds;
-    itemIds.reserve(items.rowCount());
-    qint64 lo = std::numeric_limits<qint64>::max(), hi = std::numeric_limits<qint64>::min();
-    for (int r = 0; r < items.rowCount(); ++r) {
-        const qint64 id = items.toInt(r, 0);
-        itemIds.insert(id);
-        lo = std::min(lo, id);
-        hi = std::max(hi, id);
-    }
-    auto holds = [&](qint64 v) { return v >= lo && v <= hi && itemIds.contains(v); };
     QList<int> out;
 
     // The rentals a reload keeps, when they are there with their slots.
-    std::vector<int> cols;
     if (allRentals && allRentals->isOpen()) {
-        for (const QString &name : [] {
-                 QStringList n{QStringLiteral("ID")};
-                 for (int k = 1; k <= 15; ++k)
-                     n << QStringLiteral("ID_ZBOZI%1").arg(k);
-                 return n;
-             }()) {
-            const int c = allRentals->fieldIndex(name);
-            if (c < 0) {
-                cols.clear();
-                break;
-            }
-            cols.push_back(c);
+        RentalItemIndex *index = RentalItemIndex::of(allRentals);
+        if (index->ready()) {
+            for (int r = 0; r < items.rowCount(); ++r)
+                index->rentalsOf(items.toInt(r, 0), out);
+            std::sort(out.begin(), out.end());
+            out.erase(std::unique(out.begin(), out.end()), out.end());
+            return out;
         }
     }
-    if (!cols.empty()) {
-        for (int r = 0; r < allRentals->recordCount(); ++r) {
-            for (size_t k = 1; k < cols.size(); ++k) {
-                // The used slots are always the first ones.
-                const qint64 v = allRentals->value(r, cols[k]).toLongLong();
-                if (v == 0)
-                    break;
-                if (holds(v)) {
-                    const int id = int(allRentals->value(r, cols[0]).toLongLong());
-                    if (id > 0)
-                        out << id;
-                    break;
-                }
-            }
-        }
-        std::sort(out.begin(), out.end());
-        return out;
+
+    // Otherwise every rental's slots, read narrow, tested against a bit per
+    // item between the lowest and the highest (items spread too far apart
+    // for that are looked up in a sorted list).
+    std::vector<qint64> sorted;
+    sorted.reserve(size_t(items.rowCount()));
+    for (int r = 0; r < items.rowCount(); ++r)
+        sorted.push_back(items.toInt(r, 0));
+    std::sort(sorted.begin(), sorted.end());
+    const qint64 lo = sorted.front(), hi = sorted.back();
+    const bool useBits = hi - lo < (qint64(1) << 24);
+    std::vector<quint64> bits;
+    if (useBits) {
+        bits.assign(size_t((hi - lo) / 64 + 1), 0);
+        for (qint64 id : sorted)
+            bits[size_t((id - lo) / 64)] |= quint64(1) << ((id - lo) % 64);
     }
+    auto holds = [&](qint64 v) {
+        if (v < lo || v > hi)
+            return false;
+        if (useBits)
+            return ((bits[size_t((v - lo) / 64)] >> ((v - lo) % 64)) & 1) != 0;
+        return std::binary_search(sorted.begin(), sorted.end(), v);
+    };
     QStringList slotCols;
     for (int k = 1; k <= 15; ++k)
         slotCols << QStringLiteral("ID_ZBOZI%1").arg(k);
-    const db::RowSet rents = sql.select(QStringLiteral("SELECT ID, %1 FROM RENT WHERE ID>0 ORDER BY ID").arg(slotCols.join(u',')));
+    // In the table's own order, without a condition on ID (the database would
+    // walk its index for one and read the rentals' pages out of order); the
+    // placeholder rows (ID <= 0) are skipped here and the rest sorted below.
+    const db::RowSet rents = sql.select(QStringLiteral("SELECT ID, %1 FROM RENT").arg(slotCols.join(u',')));
     for (int r = 0; r < rents.rowCount(); ++r)
-        for (int k = 1; k <= 15 && rents.toInt(r, k) != 0; ++k)
+        for (int k = 1; k <= 15 && rents.toInt(r, 0) > 0 && rents.toInt(r, k) != 0; ++k)
             if (holds(rents.toInt(r, k))) {
                 out << int(rents.toInt(r, 0));
                 break;
             }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
 QString RentalIdCondition(const QList<int> &ids)
 {
+    // None: a test the primary key's index answers at once ("1=0" would make
+    // the database read every rental to find that nothing passes).
     if (ids.isEmpty())
-        return QStringLiteral("1=0");
+        return QStringLiteral("A.ID IS NULL");
     // Whole numbers the program found, never typed text; the database takes
     // at most 1500 values in one list.
     QStringList groups;

@@ -70,7 +70,8 @@ struct TGoodsCompare {
 // statement over RENT. (No index covers slots 2 to 15, so the database would
 // read every rental for each of them.)
 QList<int> GoodRentalIds(SqlExecutor &sql, int goodId, Query *allRentals);
-// "A.ID IN (...)" for the IDs (in groups the database accepts), "1=0" for none.
+// "A.ID IN (...)" for the IDs (in groups the database accepts), "A.ID IS NULL"
+// (never true, answered by the primary key) for none.
 QString RentalIdCondition(const QList<int> &ids);
 
 // A good's rentals as the editor's rentals and statistics tabs count them.

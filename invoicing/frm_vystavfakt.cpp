@@ -8,6 +8,7 @@
 #include "customers/customerlogic.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 #include "invoicing/invoicelogic.h"
 
@@ -459,11 +460,8 @@ void Tfrm_vystavFakt::FormActivate()
         comboUctyChange(comboUcty->currentIndex());
         setAccountControlsVisible(false);
         int highest = 0;
-        if (DataModule_faktura && Settings.Db.Connected) {
-            Query *all = DataModule_faktura->IBQFakturyAll;
-            all->close();
-            highest = MaxFieldValue(*all, QStringLiteral("CIS_FAKT"));
-        }
+        if (DataModule_faktura && Settings.Db.Connected)
+            highest = HighestValue(DataModule_faktura->IBSQL1, KeyColumn::InvoiceNumber);
         OriginalNumber = highest + 1;
         editCisloFakt->setText(QString::number(OriginalNumber));
     } else {
@@ -654,9 +652,7 @@ bool Tfrm_vystavFakt::checkNumber(int *number)
     *number = n;
     if (n == OriginalNumber && OriginalNumber != 0)
         return true;
-    Query *all = DataModule_faktura->IBQFakturyAll;
-    all->close();
-    const int free = NextFreeNumber(n, *all, QStringLiteral("CIS_FAKT"));
+    const int free = FreeNumber(DataModule_faktura->IBSQL1, KeyColumn::InvoiceNumber, n);
     if (free == n)
         return true;
     ShowInfo(FormatText(STR_FALSE_NUMBER, {text}));
@@ -760,14 +756,13 @@ void Tfrm_vystavFakt::btnSaveClick()
                                             {number, insert ? 0 : RecordId})
                                      .toLongLong();
             if (taken > 0) {
-                const int highest = int(sql.scalar(QStringLiteral("SELECT MAX(CIS_FAKT) FROM INVOICE")).toLongLong());
-                throw InvoiceNumberTaken{highest + 1};
+                throw InvoiceNumberTaken{NextId(sql, KeyColumn::InvoiceNumber)};
             }
             const QVariantList recipient{o.jmeno, o.firma, o.ico, o.dic, o.ulice, o.cislo, o.mesto, o.psc};
             if (insert) {
                 if (fromRent && rentId > 0)
                     sql.exec(QStringLiteral("UPDATE RENT SET CIS_FAKT=? WHERE ID=?"), {QString::number(number), rentId});
-                newId = int(sql.scalar(QStringLiteral("SELECT MAX(ID) FROM INVOICE")).toLongLong()) + 1;
+                newId = NextId(sql, KeyColumn::InvoiceId);
                 QVariantList p{newId, forma, 0, number, rentId, userId, 0, *discount};
                 p << recipient;
                 p << dateOf(datumVystaveni) << dateOf(datumUzp) << dateOf(datumSplatnosti) << text << ucet << withVat

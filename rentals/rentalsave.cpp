@@ -3,6 +3,7 @@
 #include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 #include "rentals/rentallogic.h"
 
@@ -25,12 +26,6 @@ bool isLockConflict(const db::DbError &e)
 QVariant dateOnly(const QDate &d)
 {
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant();
-}
-
-int maxId(SqlExecutor &sql, const QString &table)
-{
-    // The table name comes from the fixed calls below.
-    return sql.scalar(QStringLiteral("SELECT MAX(ID) FROM ") + table).toInt();
 }
 
 // The first reservation of the good that collides with the period, read in the
@@ -159,7 +154,7 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 throw Stop{SaveResult::NoGoods, {}};
 
             // The rental's goods.
-            int rentGoodId = maxId(sql, QStringLiteral("RENT_GOOD"));
+            int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
             QVariantList slotIds;
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
@@ -182,7 +177,7 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0), 0)+1 WHERE ID=?"),
                          {v.customerId});
 
-            const int rentId = maxId(sql, QStringLiteral("RENT")) + 1;
+            const int rentId = NextId(sql, KeyColumn::RentalId);
             QStringList cols{QStringLiteral("ID"), QStringLiteral("STAV_PUJC"), QStringLiteral("ID_ZAK"),
                              QStringLiteral("USER_PUJC")};
             QVariantList vals{rentId, 1, v.customerId > 0 ? v.customerId : 0, v.user};
@@ -288,6 +283,6 @@ int OverEvidCisloDb(SqlExecutor &sql, int wished)
     QList<int> numbers;
     if (wished != 0 && sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EVID_CISLO=?"), {wished}).toInt() > 0)
         numbers << wished;
-    numbers << sql.scalar(QStringLiteral("SELECT MAX(EVID_CISLO) FROM RENT")).toInt();
+    numbers << HighestValue(sql, KeyColumn::EvidenceNumber);
     return OverEvidCislo(wished, numbers);
 }

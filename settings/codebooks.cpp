@@ -6,6 +6,7 @@
 #include "base/mainhost.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/query.h"
 #include "data/writeunit.h"
 #include "lists/codebookfilters.h"
@@ -150,13 +151,16 @@ int AddCodebookEntry(Codebook codebook, const CodebookEntry &entry)
         return 0;
     const CodebookInfo &info = InfoOf(codebook);
     const QString table = L(info.table);
+    const KeyColumn key = codebook == Codebook::CustomerTypes ? KeyColumn::CustomerTypeId
+                          : codebook == Codebook::GoodsTypes  ? KeyColumn::GoodTypeId
+                                                              : KeyColumn::GoodStateId;
     const bool written = RunWrite(*DataModule_main, [&] {
-        q->open();
-        int id = q->recordCount() + 1;
+        int id = RowCount(*sql, key) + 1;
         // Should another copy have left the numbers with a gap, take a free one;
         // the renumbering below closes the gap.
-        if (MaxFieldValue(*q, QStringLiteral("ID")) >= id)
-            id = MaxFieldValue(*q, QStringLiteral("ID")) + 1;
+        const int highest = HighestValue(*sql, key);
+        if (highest >= id)
+            id = highest + 1;
         if (info.hasDiscount)
             sql->exec(QStringLiteral("INSERT INTO %1 (ID, %2, SLEVA, BARVA) VALUES (?, ?, ?, ?)").arg(table, L(info.nameField)),
                       {id, entry.name, entry.discount, colorOrDash(entry.color)});

@@ -2,6 +2,7 @@
 
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/newids.h"
 #include "data/writeunit.h"
 #include "base/passwordhash.h"
 
@@ -149,7 +150,7 @@ NewUserResult CreateUser(const QString &typedName, const QString &password, cons
             return NewUserResult::NameExists;
     const QString stored = storedPassword(password);
     const bool written = RunWrite(*DataModule_main, [&] {
-        const int id = MaxFieldValue(*DataModule_user->IBQUsers, QStringLiteral("ID")) + 1;
+        const int id = NextId(DataModule_user->IBSQL1, KeyColumn::UserId);
         DataModule_user->IBSQL1.exec(
             QStringLiteral("INSERT INTO USERS (ID, JMENO, HESLO, NUM_LOGIN, POCET_NEWVYP, POCET_EDITVYP, "
                            "POCET_NEWFAKT, POCET_EDITFAKT, PRAVA) VALUES (?, ?, ?, 0, 0, 0, 0, 0, 0)"),

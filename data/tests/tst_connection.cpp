@@ -1,5 +1,6 @@
 // The connection with its attempt counter, the shared transaction, identifier
 // allocation and the retry of an insert whose identifier another copy took.
+#include "data/newids.h"
 #include "data/query.h"
 #include "data/writeunit.h"
 #include "tests/testdb.h"
@@ -13,10 +14,11 @@ private slots:
     void missingDatabaseMakesNineAttemptsInAll();
     void databaseAppearingDuringRetriesConnects();
     void emptyPathMeansTheProgramFolder();
-    void maxFieldValue_data();
-    void maxFieldValue();
-    void nextFreeNumber_data();
-    void nextFreeNumber();
+    void highestValue_data();
+    void highestValue();
+    void freeNumber_data();
+    void freeNumber();
+    void newIdsSeeOtherCopiesAndDeletions();
     void commitBringsOpenQueriesUpToDate();
     void parametersKeepTextsIntact();
     void insertRetriedWhenAnotherCopyTookTheId();
@@ -80,7 +82,7 @@ void TestConnection::emptyPathMeansTheProgramFolder()
     QCOMPARE(dm.IBDatabase1.fileName(), m_db->fileName());
 }
 
-void TestConnection::maxFieldValue_data()
+void TestConnection::highestValue_data()
 {
     QTest::addColumn<QList<int>>("ids");
     QTest::addColumn<int>("expected");
@@ -89,19 +91,21 @@ void TestConnection::maxFieldValue_data()
     QTest::newRow("gaps") << QList<int>{1, 7, 3} << 7;
 }
 
-void TestConnection::maxFieldValue()
+void TestConnection::highestValue()
 {
     QFETCH(QList<int>, ids);
     QFETCH(int, expected);
     TestModules m(m_db->dbPath());
     QVERIFY(m.connected);
+    // The write's own rows, not yet committed, count.
     for (int id : ids)
         m.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO RESERVE (ID) VALUES (?)"), {id});
-    QCOMPARE(MaxFieldValue(*m.zbozi->IBQRezervace, QStringLiteral("ID")), expected);
+    QCOMPARE(HighestValue(m.zbozi->IBSQL1, KeyColumn::ReservationId), expected);
+    QCOMPARE(NextId(m.zbozi->IBSQL1, KeyColumn::ReservationId), expected + 1);
     m.main.RollbackWork();
 }
 
-void TestConnection::nextFreeNumber_data()
+void TestConnection::freeNumber_data()
 {
     QTest::addColumn<int>("wished");
     QTest::addColumn<int>("expected");
@@ -111,7 +115,7 @@ void TestConnection::nextFreeNumber_data()
     QTest::newRow("beyond the highest is kept") << 9 << 9;
 }
 
-void TestConnection::nextFreeNumber()
+void TestConnection::freeNumber()
 {
     QFETCH(int, wished);
     QFETCH(int, expected);
@@ -120,7 +124,7 @@ void TestConnection::nextFreeNumber()
     int id = 0;
     for (int evid : {1, 2, 5})
         m.vypujcka->IBSQL1.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC) VALUES (?, ?, 1)"), {++id, evid});
-    QCOMPARE(NextFreeNumber(wished, *m.vypujcka->IBQVypujckyMaxId, QStringLiteral("EVID_CISLO")), expected);
+    QCOMPARE(FreeNumber(m.vypujcka->IBSQL1, KeyColumn::EvidenceNumber, wished), expected);
     m.main.RollbackWork();
 }
 
@@ -128,7 +132,8 @@ void TestConnection::commitBringsOpenQueriesUpToDate()
 {
     TestModules m(m_db->dbPath());
     QVERIFY(m.connected);
-    Query *ids = m.zakaznik->IBQueryMaxID;
+    Query *ids = m.zakaznik->IBCustomersAll;
+    ids->open();
     QCOMPARE(MaxFieldValue(*ids, QStringLiteral("ID")), 0);
     m.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (1, 1, 'A')"));
     // An open query is not reloaded...
@@ -139,6 +144,28 @@ void TestConnection::commitBringsOpenQueriesUpToDate()
     QCOMPARE(MaxFieldValue(*ids, QStringLiteral("ID")), 1);
     m.zakaznik->IBSQL1.exec(QStringLiteral("DELETE FROM CUSTOMERS"));
     m.main.CommitWork();
+}
+
+void TestConnection::newIdsSeeOtherCopiesAndDeletions()
+{
+    TestModules a(m_db->dbPath());
+    TestModules b(m_db->dbPath());
+    QVERIFY(a.connected && b.connected);
+    SqlExecutor &sql = a.zakaznik->IBSQL1;
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 1);
+    // Another copy saves two customers: the next identifier is read afresh.
+    b.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (1, 1, 'B1')"));
+    b.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (2, 1, 'B2')"));
+    b.main.CommitWork();
+    a.main.CommitWork();
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 3);
+    // The highest one deleted (in this write, not yet committed): its number is free again.
+    sql.exec(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID=2"));
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 2);
+    // Every one deleted: the numbering starts again.
+    sql.exec(QStringLiteral("DELETE FROM CUSTOMERS"));
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 1);
+    a.main.CommitWork();
 }
 
 void TestConnection::parametersKeepTextsIntact()
@@ -169,7 +196,7 @@ void TestConnection::insertRetriedWhenAnotherCopyTookTheId()
     int attempts = 0;
     const bool ok = RunWrite(a.main, [&] {
         ++attempts;
-        const int id = MaxFieldValue(*a.zbozi->IBQueryMaxID, QStringLiteral("ID")) + 1;
+        const int id = NextId(a.zbozi->IBSQL1, KeyColumn::GoodId);
         if (attempts == 1) {
             // Meanwhile the other copy saves a good with the same new ID.
             b.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, 'from B')"), {id});
@@ -201,7 +228,7 @@ void TestConnection::secondRefusalWritesNothingAndTellsTheUser()
     const bool ok = RunWrite(a.main, [&] {
         ++attempts;
         a.zbozi->IBSQL1.exec(QStringLiteral("UPDATE KOLVEX SET TEXT = 'half' WHERE ID = 1"));
-        const int id = MaxFieldValue(*a.zbozi->IBQueryMaxID, QStringLiteral("ID")) + 1;
+        const int id = NextId(a.zbozi->IBSQL1, KeyColumn::GoodId);
         b.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, 'from B')"), {id});
         b.main.CommitWork();
         a.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, 'from A')"), {id});

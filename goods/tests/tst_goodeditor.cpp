@@ -57,6 +57,7 @@ private slots:
     void photoChooseRemoveAndTooLong();
     void rentalIdsFromEitherSource_data();
     void rentalIdsFromEitherSource();
+    void rentalIdsFollowTheReloadedRentals();
     void rentalsTabCountsAndLists();
     void monthlyStatisticsWithComparison();
     void sortsOfTheTwoGridsAreSeparate();
@@ -364,7 +365,29 @@ void TestGoodEditor::rentalIdsFromEitherSource()
         many << i;
     const int listed = int(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT A WHERE ") + RentalIdCondition(many)).toLongLong());
     QCOMPARE(listed, 4);
-    QCOMPARE(RentalIdCondition({}), QStringLiteral("1=0"));
+    // None: no rental, also beside another condition.
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT A WHERE A.ID>0 AND ") + RentalIdCondition({})).toInt(), 0);
+}
+
+void TestGoodEditor::rentalIdsFollowTheReloadedRentals()
+{
+    // What a first opening learnt about the rentals is not kept past a reload
+    // of them: a rental saved since (the good in slot 2) is found, a deleted one is not.
+    SqlExecutor &sql = m_m->zbozi->IBSQL1;
+    Query *all = m_m->vypujcka->IBQVypujckyAll;
+    all->open();
+    QCOMPARE(GoodRentalIds(sql, 2, all), (QList<int>{2, 3}));
+    rows::addRental(sql, 5, 105, 1, 1, at(2026, 12, 21), at(2026, 12, 22), 100, {1, 2});
+    sql.exec(QStringLiteral("DELETE FROM RENT WHERE ID=2"));
+    m_m->main.CommitWork();
+    all->open();
+    QCOMPARE(GoodRentalIds(sql, 2, all), (QList<int>{3, 5}));
+    QCOMPARE(GoodRentalIds(sql, 1, all), (QList<int>{1, 3, 4, 5}));
+    // Reopened without a commit in between, too.
+    sql.exec(QStringLiteral("DELETE FROM RENT WHERE ID=5"));
+    all->close();
+    all->open();
+    QCOMPARE(GoodRentalIds(sql, 2, all), (QList<int>{3}));
 }
 
 void TestGoodEditor::rentalsTabCountsAndLists()
