@@ -137,8 +137,9 @@ void Query::buildKeys()
 
 void Query::arrange()
 {
-    // Without a key the statement's own order stays.
-    if (!keyed())
+    // Without a key, or with an order the program does not know (a collation,
+    // an expression), the statement's own order stays.
+    if (!keyed() || !m_orderKnown)
         return;
     const int n = m_rows.rowCount();
     std::vector<int> rows;
@@ -167,6 +168,8 @@ void Query::refetch()
 {
     if (!m_open)
         return;
+    if (qEnvironmentVariableIsSet("KOLVEX_DEBUG_PATCH"))
+        qWarning("refetch %s", qPrintable(objectName()));
     const qint64 currentKey = (keyed() && m_current >= 0) ? keyOf(baseRow(m_current)) : -1;
     const bool hadCurrent = m_current >= 0;
     close();

@@ -418,9 +418,9 @@ void TestCustomersList::reloadKeepsTheSelectedCustomer()
     QVERIFY(q->locate(QStringLiteral("ID"), 5));
     const int row = q->currentRow();
     QVERIFY(row > 0);
-    // A commit closes the list; the reload that follows finds the customer again.
+    // A commit keeps the list (it is patched with what changed) and the customer selected.
     m_m->main.CommitWork();
-    QCOMPARE(m_list->gridCustomers->model()->rowCount(), 0);
+    QCOMPARE(m_list->gridCustomers->model()->rowCount(), q->recordCount());
     m_m->openAll();
     QCOMPARE(q->currentRow(), row);
     QCOMPARE(m_list->gridCustomers->currentIndex().row(), row);

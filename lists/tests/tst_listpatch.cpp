@@ -56,6 +56,8 @@ void TestListPatch::changeReachesTheOtherCopy()
         b.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (?, 1, ?)"),
                                 {i, QStringLiteral("Zákazník %1").arg(i, 3, 10, QLatin1Char('0'))});
     b.main.CommitWork();
+    // A has read the journal up to here (its EVENT_DB would have done so).
+    a.main.ApplyJournal();
 
     Query *list = a.zakaznik->IBCustomers;
     list->close();

@@ -690,9 +690,9 @@ void TestRentsList::reloadKeepsTheSelectedRental()
     build();
     Query *q = m_m->vypujcka->IBQVypujckyV;
     QVERIFY(q->locate(QStringLiteral("ID"), 5));
-    // A commit closes the lists; the reload finds the rental again.
+    // A commit keeps the lists (patched with what changed) and the rental selected.
     m_m->main.CommitWork();
-    QCOMPARE(m_list->gridRentsReturn->model()->rowCount(), 0);
+    QCOMPARE(m_list->gridRentsReturn->model()->rowCount(), q->recordCount());
     m_m->openAll();
     QCOMPARE(q->current(QStringLiteral("ID")).toInt(), 5);
     QCOMPARE(m_list->gridRentsReturn->currentIndex().row(), q->currentRow());
