@@ -194,8 +194,8 @@ TDataModule_faktura::TDataModule_faktura(TDataModule_main &main, QObject *parent
     IBQPoctyFakt = add(QStringLiteral("IBQPoctyFakt"),
                        QStringLiteral("SELECT COUNT(ID) AS POCET, SUM(CENA_S_DPH) AS CENA_S_DPH, SUM(CENA_BEZ_DPH) AS CENA_BEZ_DPH "
                                       "FROM INVOICE WHERE ID>0 GROUP BY ID"), false);
-    IBQFakturCelkem = add(QStringLiteral("IBQFakturCelkem"), QStringLiteral("SELECT DISTINCT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE ID>0"));
-    IBQFakturStorno = add(QStringLiteral("IBQFakturStorno"), QStringLiteral("SELECT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE STORNO=1"));
+    IBQFakturCelkem = add(QStringLiteral("IBQFakturCelkem"), QStringLiteral("SELECT DISTINCT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE ID>0"), false);
+    IBQFakturStorno = add(QStringLiteral("IBQFakturStorno"), QStringLiteral("SELECT COUNT(CIS_FAKT) AS POCET FROM INVOICE WHERE STORNO=1"), false);
     IBQFakturOdberatele = add(QStringLiteral("IBQFakturOdberatele"),
                               QStringLiteral("SELECT DISTINCT COALESCE(JMENO,'')||','||COALESCE(NAZEV,'') AS CELE_JMENO, JMENO, NAZEV "
                                              "FROM INVOICE ORDER BY NAZEV, JMENO"), false);

@@ -168,8 +168,6 @@ void Query::refetch()
 {
     if (!m_open)
         return;
-    if (qEnvironmentVariableIsSet("KOLVEX_DEBUG_PATCH"))
-        qWarning("refetch %s", qPrintable(objectName()));
     const qint64 currentKey = (keyed() && m_current >= 0) ? keyOf(baseRow(m_current)) : -1;
     const bool hadCurrent = m_current >= 0;
     close();

@@ -524,7 +524,13 @@ void RentalQuery::indexSlots(int from)
         m_indexed = 0;
     }
     const int n = m_rows.rowCount();
+    m_customerOf.resize(size_t(n));
+    m_userEditOf.resize(size_t(n));
+    m_userPujcOf.resize(size_t(n));
     for (int r = from; r < n; ++r) {
+        m_customerOf[size_t(r)] = m_colIdZak >= 0 ? qint32(m_rows.toInt(r, m_colIdZak)) : 0;
+        m_userEditOf[size_t(r)] = m_colUserEdit >= 0 ? qint32(m_rows.toInt(r, m_colUserEdit)) : 0;
+        m_userPujcOf[size_t(r)] = m_colUserPujc >= 0 ? qint32(m_rows.toInt(r, m_colUserPujc)) : 0;
         for (int col : m_slotCols) {
             if (col < 0 || m_rows.isNull(r, col))
                 continue;
@@ -559,17 +565,18 @@ Query::PatchPlan RentalQuery::planPatch(const ChangeSet &changes) const
     }
     if (a.goods.isEmpty() && a.types.isEmpty() && a.customers.isEmpty() && a.users.isEmpty())
         return plan;
-    // A good, type, customer or user shown in the rows changed: the rows that
-    // show it are found by a walk (names change seldom).
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        const int base = it.value();
+    // A customer or user shown in the rows changed: their rows are found in
+    // the columns read once; a good or type (names change seldom) by a walk.
+    const int n = std::min<int>(m_rows.rowCount(), int(m_customerOf.size()));
+    const bool people = !a.customers.isEmpty() || !a.users.isEmpty();
+    const bool things = !a.goods.isEmpty() || !a.types.isEmpty();
+    for (int base = 0; base < n; ++base) {
         bool hit = false;
-        if (!a.customers.isEmpty() && m_colIdZak >= 0)
-            hit = a.customers.contains(m_rows.toInt(base, m_colIdZak));
-        if (!hit && !a.users.isEmpty())
-            hit = (m_colUserEdit >= 0 && a.users.contains(m_rows.toInt(base, m_colUserEdit)))
-                || (m_colUserPujc >= 0 && a.users.contains(m_rows.toInt(base, m_colUserPujc)));
-        for (int slot = 0; !hit && slot < kSlots && (!a.goods.isEmpty() || !a.types.isEmpty()); ++slot) {
+        if (people)
+            hit = (!a.customers.isEmpty() && a.customers.contains(m_customerOf[size_t(base)]))
+                || (!a.users.isEmpty()
+                    && (a.users.contains(m_userEditOf[size_t(base)]) || a.users.contains(m_userPujcOf[size_t(base)])));
+        for (int slot = 0; !hit && things && slot < kSlots; ++slot) {
             const Cell good = resolve(base, baseFieldCount() + slot * kPerSlot + 5);
             if (!good.rows)
                 continue;
@@ -581,7 +588,7 @@ Query::PatchPlan RentalQuery::planPatch(const ChangeSet &changes) const
             const int g = m_lookups.goodById.find(goodId);
             hit = g >= 0 && !a.types.isEmpty() && a.types.contains(m_lookups.goods.toInt(g, 2));
         }
-        if (hit)
+        if (hit && rows.value(keyOf(base), -1) == base)
             plan.reconsider.insert(base);
     }
     return plan;

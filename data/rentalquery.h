@@ -127,6 +127,9 @@ private:
     // Base row by RENT_GOOD ID (the rental whose slot holds it), for the base
     // rows indexed so far.
     std::vector<int> m_rowOfRentGood;
+    // The customer and the two users of every base row, read once: a change of
+    // a shown name finds its rows without touching every row's data.
+    std::vector<qint32> m_customerOf, m_userEditOf, m_userPujcOf;
     int m_indexed = 0;
     bool m_loadsLookups = false;
 };

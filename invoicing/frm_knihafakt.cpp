@@ -350,8 +350,8 @@ void Tfrm_knihaFakt::build()
             if (pageInvoices->currentWidget() == TabSheet2)
                 MesicniPrehled();
         });
-        connect(DataModule_faktura->IBQFakturCelkem, &Query::opened, this, &Tfrm_knihaFakt::showCounts);
-        connect(DataModule_faktura->IBQFakturStorno, &Query::opened, this, &Tfrm_knihaFakt::showCounts);
+        // The counts come from every invoice's row, which a commit patches.
+        connect(DataModule_faktura->IBQFakturyAll, &Query::opened, this, &Tfrm_knihaFakt::showCounts);
     }
 }
 
@@ -562,8 +562,7 @@ void Tfrm_knihaFakt::ViewInvoices()
     list->close();
     list->open();
     showTotals();
-    dm.IBQFakturCelkem->open();
-    dm.IBQFakturStorno->open();
+    dm.IBQFakturyAll->open();
     showCounts();
 }
 
@@ -586,11 +585,23 @@ void Tfrm_knihaFakt::showCounts()
 {
     if (!DataModule_faktura)
         return;
-    auto count = [](Query *q) {
-        return q->isOpen() && q->recordCount() > 0 ? QString::number(q->asInt(0, QStringLiteral("POCET"))) : QStringLiteral("0");
-    };
-    labPocetCelk->setText(count(DataModule_faktura->IBQFakturCelkem));
-    labPocetStorno->setText(count(DataModule_faktura->IBQFakturStorno));
+    // Issued invoices (a number, ID above 0) and cancelled ones (a number, STORNO 1).
+    Query *all = DataModule_faktura->IBQFakturyAll;
+    int issued = 0, cancelled = 0;
+    if (all->isOpen()) {
+        const int id = all->fieldIndex(QStringLiteral("ID")), number = all->fieldIndex(QStringLiteral("CIS_FAKT")),
+                  storno = all->fieldIndex(QStringLiteral("STORNO"));
+        for (int r = 0; r < all->recordCount(); ++r) {
+            if (all->value(r, number).isNull())
+                continue;
+            if (all->value(r, id).toLongLong() > 0)
+                ++issued;
+            if (all->value(r, storno).toInt() == 1)
+                ++cancelled;
+        }
+    }
+    labPocetCelk->setText(QString::number(issued));
+    labPocetStorno->setText(QString::number(cancelled));
 }
 
 void Tfrm_knihaFakt::gridInvoicesTitleClick(const QString &field)
