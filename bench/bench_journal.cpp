@@ -52,16 +52,34 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        Meter loadMeter;
-        shop.refresh();
-        for (RentalQuery *q : {shop.vypujcka->IBQVypujckyP, shop.vypujcka->IBQVypujckyV}) {
-            q->close();
-            q->setSQL(TDataModule_vypujcka::wideBaseSql(q == shop.vypujcka->IBQVypujckyP ? QStringLiteral("A.ID>0 AND A.STAV_PUJC=1")
-                                                                                         : QStringLiteral("A.ID>0 AND A.STAV_PUJC=0")));
-            q->setSortField(QStringLiteral("EVID_CISLO"), false);
-            q->open();
+        // The start: every module's lists loaded on the worker while a 10 ms
+        // timer on this thread measures the longest stall.
+        double startGap = 0;
+        Sample load;
+        {
+            QElapsedTimer last;
+            QTimer startPing;
+            startPing.setInterval(10);
+            QObject::connect(&startPing, &QTimer::timeout, &app, [&] {
+                if (last.isValid())
+                    startGap = std::max(startGap, double(last.nsecsElapsed()) / 1e6);
+                last.restart();
+            });
+            startPing.start();
+            QEventLoop settle;
+            QTimer::singleShot(50, &settle, &QEventLoop::quit);
+            settle.exec();
+            Meter loadMeter;
+            std::vector<Query *> closed;
+            for (DataModuleBase *m : shop.modules())
+                for (Query *q : m->closedQueries())
+                    closed.push_back(q);
+            shop.main.LoadQueries(closed);
+            shop.main.waitForLoads();
+            load = loadMeter.sample();
+            QTimer::singleShot(50, &settle, &QEventLoop::quit);
+            settle.exec();
         }
-        const Sample load = loadMeter.sample();
         shop.main.IBEvents1.registerEvents(shop.main.IBDatabase1);
 
         db::Attachment other;
@@ -217,7 +235,10 @@ int main(int argc, char **argv)
         for (Query *q : shop.main.queries())
             if (q->isOpen())
                 rows += q->recordCount();
-        print(QStringLiteral("lists open: %1 rows (loaded in %2 ms); %3").arg(rows).arg(ms(load.wall), memoryLine()));
+        print(QStringLiteral("start: lists loaded on the worker in %1 ms (%2 rows), longest stall of this thread %3 ms; %4")
+                  .arg(ms(load.wall))
+                  .arg(rows)
+                  .arg(ms(startGap), memoryLine()));
         for (size_t i = 0; i < changes.size(); ++i) {
             const Result &r = results[i];
             const bool met = r.ours.wallMs() <= 50 && r.longestGap <= 100;
