@@ -402,7 +402,12 @@ void RentalQuery::installLoaded(std::vector<db::RowSet>::iterator &next, std::ve
 
 void RentalQuery::rearrange()
 {
-    if (!isOpen()) {
+    if (!isOpen())
+        return;
+    // Without the look-up tables (dropped since) the rows are fetched again with them.
+    if (!m_lookups.loaded()) {
+        close();
+        open();
         return;
     }
     beginResetModel();
