@@ -613,9 +613,8 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
             }
             showLoadProgress(0, 0, {});
             dm->LoadQueries(closed);
-            if (!dm->waitForLoads()) {
-                // The worker could not load them: they opened here instead.
-            }
+            // When the worker cannot load them, they open here instead.
+            dm->waitForLoads();
             showLoadProgress(-1, 0, {});
         }
     } catch (const std::exception &) {

@@ -2,20 +2,6 @@
 
 #include "data/fbclient.h"
 
-int ChangeSet::size() const
-{
-    int n = 0;
-    for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
-        n += int(it.value().size());
-    return n;
-}
-
-void ChangeSet::merge(const ChangeSet &other)
-{
-    for (auto it = other.m_rows.cbegin(); it != other.m_rows.cend(); ++it)
-        m_rows[it.key()].unite(it.value());
-}
-
 const QStringList &ChangeJournal::tables()
 {
     static const QStringList names = {

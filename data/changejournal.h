@@ -29,8 +29,6 @@ public:
     bool has(const QString &table) const { return m_rows.contains(table); }
     QSet<qint64> ids(const QString &table) const { return m_rows.value(table); }
     QStringList tables() const { return m_rows.keys(); }
-    int size() const;
-    void merge(const ChangeSet &other);
 
 private:
     QHash<QString, QSet<qint64>> m_rows;

@@ -628,27 +628,6 @@ int MaxFieldValue(Query &query, const QString &field)
     return highest;
 }
 
-int NextFreeNumber(int wished, Query &query, const QString &field)
-{
-    query.open();
-    const int col = query.fieldIndex(field);
-    int highest = 0;
-    bool taken = false;
-    const int n = col < 0 ? 0 : query.recordCount();
-    for (int r = 0; r < n; ++r) {
-        const int v = int(query.value(r, col).toLongLong());
-        if (v > highest)
-            highest = v;
-        if (v == wished)
-            taken = true;
-    }
-    if (wished == 0)
-        return highest;
-    if (taken)
-        return highest + 1;
-    return wished;
-}
-
 // ---------------------------------------------------------- QueryRowsModel
 
 void QueryRowsModel::followRows(Query *query)

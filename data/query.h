@@ -173,8 +173,6 @@ private:
 
 // The highest integer value of a field over the query's rows (0 for none or only values <= 0).
 int MaxFieldValue(Query &query, const QString &field);
-// The wished number; the highest plus one when the wished number is taken; the highest when the wish is 0.
-int NextFreeNumber(int wished, Query &query, const QString &field);
 
 // A table model over a query with columns of its own: it follows the query's
 // resets, row inserts, removals, moves and changes, so views over it keep
