@@ -117,6 +117,14 @@ void TDataModule_main::startJournal()
 
 void TDataModule_main::LoadQueries(const std::vector<Query *> &queries)
 {
+    // Lists being handed over now are not fetched again: what else is wanted
+    // loads once they are in.
+    if (m_install) {
+        for (Query *q : queries)
+            if (std::find(m_loadAfterInstall.begin(), m_loadAfterInstall.end(), q) == m_loadAfterInstall.end())
+                m_loadAfterInstall.push_back(q);
+        return;
+    }
     std::vector<Query *> wanted = m_loading;
     for (Query *q : queries)
         if (!q->isOpen() && std::find(wanted.begin(), wanted.end(), q) == wanted.end())
@@ -134,40 +142,51 @@ void TDataModule_main::LoadQueries(const std::vector<Query *> &queries)
             // The queries open on the window thread instead, where an error
             // reaches the user as any other does.
             const std::vector<Query *> queries = std::exchange(m_loading, {});
+            m_loadCounts.clear();
             for (Query *q : queries)
                 if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
                     q->open();
-            if (m_journalDeferred) {
-                m_journalDeferred = false;
-                ApplyJournal();
-            }
+            finishInstall();
         });
     }
     m_loadError.clear();
     m_loading = wanted;
+    m_loadCounts.clear();
     std::vector<LoadRequest> requests;
     QSet<const void *> shared;
-    for (Query *q : m_loading)
+    for (Query *q : m_loading) {
+        const size_t before = requests.size();
         q->appendLoadRequests(requests, shared);
+        m_loadCounts.push_back(int(requests.size() - before));
+    }
     m_load->start(std::move(requests));
 }
 
 bool TDataModule_main::loading() const
 {
-    return m_load && m_load->running();
+    return (m_load && m_load->running()) || m_install;
 }
 
 bool TDataModule_main::waitForLoads()
 {
-    if (!loading())
-        return true;
-    m_load->wait(-1);
+    if (m_load && m_load->running())
+        m_load->wait(-1);
+    if (m_install) {
+        QEventLoop wait;
+        connect(this, &TDataModule_main::loadsDone, &wait, &QEventLoop::quit);
+        if (m_install)
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     return m_loadError.isEmpty();
 }
 
 bool TDataModule_main::waitForLoad(Query *query)
 {
-    if (!loading() || std::find(m_loading.begin(), m_loading.end(), query) == m_loading.end())
+    const bool fetching = m_load && m_load->running()
+        && std::find(m_loading.begin(), m_loading.end(), query) != m_loading.end();
+    const bool handing = m_install
+        && std::find(m_install->queries.begin(), m_install->queries.end(), query) != m_install->queries.end();
+    if (!fetching && !handing)
         return false;
     waitForLoads();
     return true;
@@ -175,21 +194,50 @@ bool TDataModule_main::waitForLoad(Query *query)
 
 void TDataModule_main::installLoad()
 {
-    std::vector<db::RowSet> rows = m_load->takeResults();
-    const std::vector<Query *> queries = std::exchange(m_loading, {});
-    auto next = rows.begin();
-    QSet<const void *> shared;
-    for (Query *q : queries) {
-        // A query deleted meanwhile has taken nothing; its rows are skipped with it.
-        const bool alive = std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end();
-        if (!alive)
-            continue;
-        q->installLoaded(next, rows.end(), shared);
+    auto install = std::make_unique<Install>();
+    install->rows = m_load->takeResults();
+    install->queries = std::exchange(m_loading, {});
+    install->counts = std::exchange(m_loadCounts, {});
+    m_install = std::move(install);
+    installNext();
+}
+
+void TDataModule_main::installNext()
+{
+    if (!m_install)
+        return;
+    Install *const in = m_install.get();
+    if (in->at < in->queries.size()) {
+        Query *q = in->queries[in->at];
+        const size_t first = in->nextRow, count = size_t(in->counts[in->at]);
+        ++in->at;
+        in->nextRow += count;
+        if (q && first + count <= in->rows.size()) {
+            auto next = in->rows.begin() + std::ptrdiff_t(first);
+            QSet<const void *> shared;
+            q->installLoaded(next, next + std::ptrdiff_t(count), shared);
+        }
+        // The query's handlers may have waited for the rest (a nested event
+        // loop) or dropped the load (the connection closed).
+        if (m_install.get() != in)
+            return;
     }
+    if (in->at < in->queries.size())
+        QTimer::singleShot(0, this, &TDataModule_main::installNext);
+    else
+        finishInstall();
+}
+
+void TDataModule_main::finishInstall()
+{
+    m_install.reset();
     if (m_journalDeferred) {
         m_journalDeferred = false;
         ApplyJournal();
     }
+    emit loadsDone();
+    if (!m_loadAfterInstall.empty())
+        LoadQueries(std::exchange(m_loadAfterInstall, {}));
 }
 
 bool TDataModule_main::ApplyJournal()
@@ -298,7 +346,13 @@ void TDataModule_main::CloseDatabase()
     if (m_load)
         m_load->cancel();
     m_loading.clear();
+    m_loadCounts.clear();
+    m_loadAfterInstall.clear();
     m_journalDeferred = false;
+    if (m_install) {
+        m_install.reset();
+        emit loadsDone();
+    }
     m_rowsWritten = 0;
     IBEvents1.unregisterEvents();
     closeAllQueries();
@@ -323,9 +377,13 @@ void TDataModule_main::registerQuery(Query *q)
 void TDataModule_main::unregisterQuery(Query *q)
 {
     m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+    m_loadAfterInstall.erase(std::remove(m_loadAfterInstall.begin(), m_loadAfterInstall.end(), q), m_loadAfterInstall.end());
+    if (m_install)
+        std::replace(m_install->queries.begin(), m_install->queries.end(), q, static_cast<Query *>(nullptr));
     // A query that goes while it loads: the load starts again without it.
     const auto it = std::find(m_loading.begin(), m_loading.end(), q);
     if (it != m_loading.end()) {
+        m_loadCounts.erase(m_loadCounts.begin() + (it - m_loading.begin()));
         m_loading.erase(it);
         if (m_loading.empty()) {
             m_load->cancel();

@@ -49,7 +49,7 @@ public:
     void LoadQueries(const std::vector<Query *> &queries);
     bool loading() const;
     // Runs the event loop (windows repaint, user input waits) until the
-    // running load is done. False when it failed.
+    // running load is done and its lists are in. False when it failed.
     bool waitForLoads();
     // Whether the query is waiting for a background load; if so, waits for it
     // and says true.
@@ -98,6 +98,8 @@ signals:
     void databaseChanged();
     // Every query was closed (a commit, a rollback or the connection closing).
     void queriesClosed();
+    // The queries of a background load are all in (or it failed or was dropped).
+    void loadsDone();
     // A commit or rollback closed the queries and no EVENT_DB will follow to
     // reload them (nothing was written, or the writes were undone): the views
     // reload now, so the lists never stay empty.
@@ -106,8 +108,24 @@ signals:
 private:
     void startJournal();
     void installLoad();
+    void installNext();
+    void finishInstall();
     std::unique_ptr<BackgroundLoad> m_load;
+    // The queries of the running load and how many row sets each asked for.
     std::vector<Query *> m_loading;
+    std::vector<int> m_loadCounts;
+    // A finished load's row sets, handed to their queries one query per turn
+    // of the event loop (a large list takes tens of milliseconds to order and
+    // index; all of them at once would hold the window up).
+    struct Install {
+        std::vector<db::RowSet> rows;
+        size_t nextRow = 0;
+        std::vector<Query *> queries; // null: went meanwhile, its rows are skipped
+        std::vector<int> counts;
+        size_t at = 0;
+    };
+    std::unique_ptr<Install> m_install;
+    std::vector<Query *> m_loadAfterInstall;
     QString m_loadError;
     bool m_journalDeferred = false;
     std::vector<Query *> m_queries;

@@ -287,7 +287,7 @@ bool Query::patch(const ChangeSet &changes)
         newBase.insert(fresh.toInt(r, m_keyCol), first + r);
     }
     if (fresh.rowCount() > 0)
-        baseRowsChanged();
+        baseRowsChanged(false);
     QSet<qint64> keys = plan.keys;
     for (auto it = newBase.cbegin(); it != newBase.cend(); ++it)
         keys.insert(it.key());
@@ -400,7 +400,7 @@ void Query::compact()
         base = map[size_t(base)];
     m_rows = std::move(rows);
     m_deadRows = 0;
-    baseRowsChanged();
+    baseRowsChanged(true);
 }
 
 void Query::setVisibleRows(std::vector<int> rows)

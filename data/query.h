@@ -121,7 +121,7 @@ protected:
     };
     virtual PatchPlan planPatch(const ChangeSet &changes) const;
     // Called when base rows were appended (patch) or renumbered (compaction).
-    virtual void baseRowsChanged() {}
+    virtual void baseRowsChanged(bool renumbered) { Q_UNUSED(renumbered); }
     // Rows of m_rows shown by this query, in order (used by queries that filter in the program).
     void setVisibleRows(std::vector<int> rows);
     int baseRow(int row) const { return m_useIndex ? m_visible[size_t(row)] : row; }

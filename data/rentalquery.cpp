@@ -232,6 +232,9 @@ RentalQuery::RentalQuery(TDataModule_main &main, RentalLookups &lookups, const Q
                          QObject *parent)
     : Query(main, name, baseSql, parent), m_lookups(lookups)
 {
+    m_indexTimer.setSingleShot(true);
+    m_indexTimer.setInterval(0);
+    connect(&m_indexTimer, &QTimer::timeout, this, &RentalQuery::indexSomeRows);
 }
 
 void RentalQuery::setSortField(const QString &field, bool descending)
@@ -322,6 +325,14 @@ QVariant RentalQuery::baseValue(int baseRow, int col) const
     return cell.rows->value(cell.row, cell.col);
 }
 
+qint64 RentalQuery::baseInt(int baseRow, int col) const
+{
+    if (col < 0 || col >= fieldCount())
+        return 0;
+    const Cell cell = resolve(baseRow, col);
+    return cell.rows && !cell.rows->isNull(cell.row, cell.col) ? cell.rows->toInt(cell.row, cell.col) : 0;
+}
+
 QVariant RentalQuery::value(int row, int col) const
 {
     if (row < 0 || row >= recordCount())
@@ -371,6 +382,7 @@ void RentalQuery::rowsFetched()
     m_colUserPujc = m_rows.indexOf(QStringLiteral("USER_PUJC"));
     m_rowOfRentGood.clear();
     m_indexed = 0;
+    m_indexTimer.start();
 }
 
 void RentalQuery::appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared)
@@ -438,10 +450,11 @@ int RentalQuery::sortColumn() const
 
 bool RentalQuery::acceptRow(int r) const
 {
-    // Slot 1's good is an inner join: without it the rental is not listed.
-    if (!resolve(r, baseFieldCount() + 6).rows)
+    // The filter first (an evidence number lets few rows through); slot 1's
+    // good is an inner join: without it the rental is not listed.
+    if (m_filter && !m_filter(*this, r))
         return false;
-    return !m_filter || m_filter(*this, r);
+    return resolve(r, baseFieldCount() + 6).rows != nullptr;
 }
 
 int RentalQuery::compareRows(int a, int b) const
@@ -458,7 +471,6 @@ int RentalQuery::compareRows(int a, int b) const
 void RentalQuery::arrange()
 {
     m_sortCol = sortColumn();
-    indexSlots(0);
     const int n = m_rows.rowCount();
     std::vector<int> visible;
     visible.reserve(size_t(n));
@@ -522,17 +534,18 @@ void RentalQuery::arrange()
     setVisibleRows(std::move(visible));
 }
 
-void RentalQuery::indexSlots(int from)
+void RentalQuery::indexSlots(int from, int to) const
 {
     if (from == 0) {
         m_rowOfRentGood.clear();
         m_indexed = 0;
     }
     const int n = m_rows.rowCount();
+    to = std::min(to, n);
     m_customerOf.resize(size_t(n));
     m_userEditOf.resize(size_t(n));
     m_userPujcOf.resize(size_t(n));
-    for (int r = from; r < n; ++r) {
+    for (int r = from; r < to; ++r) {
         m_customerOf[size_t(r)] = m_colIdZak >= 0 ? qint32(m_rows.toInt(r, m_colIdZak)) : 0;
         m_userEditOf[size_t(r)] = m_colUserEdit >= 0 ? qint32(m_rows.toInt(r, m_colUserEdit)) : 0;
         m_userPujcOf[size_t(r)] = m_colUserPujc >= 0 ? qint32(m_rows.toInt(r, m_colUserPujc)) : 0;
@@ -547,18 +560,43 @@ void RentalQuery::indexSlots(int from)
             m_rowOfRentGood[size_t(rg)] = r;
         }
     }
-    m_indexed = n;
+    m_indexed = std::max(m_indexed, to);
 }
 
-void RentalQuery::baseRowsChanged()
+void RentalQuery::ensureIndexed() const
 {
-    // Appended rows are indexed on; a compaction renumbered everything.
-    indexSlots(m_rows.rowCount() < m_indexed ? 0 : m_indexed);
+    if (m_indexed < m_rows.rowCount())
+        indexSlots(m_indexed, m_rows.rowCount());
+}
+
+void RentalQuery::indexSomeRows()
+{
+    // The index is built a slice at a time between events after a load, so a
+    // large list does not hold the window up; a patch that needs it first
+    // completes it.
+    constexpr int kSlice = 16000;
+    indexSlots(m_indexed, m_indexed + kSlice);
+    if (m_indexed < m_rows.rowCount())
+        m_indexTimer.start();
+}
+
+void RentalQuery::baseRowsChanged(bool renumbered)
+{
+    // A compaction renumbered everything: indexed again from the start. Rows
+    // appended to a complete index are indexed at once (a patch's few).
+    if (renumbered) {
+        m_rowOfRentGood.clear();
+        m_indexed = 0;
+        m_indexTimer.start();
+    } else if (!m_indexTimer.isActive()) {
+        ensureIndexed();
+    }
 }
 
 Query::PatchPlan RentalQuery::planPatch(const ChangeSet &changes) const
 {
     PatchPlan plan = Query::planPatch(changes);
+    ensureIndexed();
     const RentalLookups::Affected &a = m_lookups.affected;
     if (a.empty())
         return plan;

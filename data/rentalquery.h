@@ -15,6 +15,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     db::FieldType fieldType(int col) const override;
     QVariant value(int row, int col) const override;
     QVariant baseValue(int baseRow, int col) const;
+    // A whole-number column of a base row without a QVariant (0 when null).
+    qint64 baseInt(int baseRow, int col) const;
 
     // The wide column names after RENT's own columns.
     static const QStringList &extraFieldNames();
@@ -102,11 +105,14 @@ protected:
     int compareRows(int a, int b) const override;
     bool orderKnown() const override { return true; }
     PatchPlan planPatch(const ChangeSet &changes) const override;
-    void baseRowsChanged() override;
+    void baseRowsChanged(bool renumbered) override;
 
 private:
     int sortColumn() const;
-    void indexSlots(int from);
+    // Indexes the base rows [from, to) (from 0: afresh).
+    void indexSlots(int from, int to) const;
+    void ensureIndexed() const;
+    void indexSomeRows();
     struct Cell {
         const db::RowSet *rows = nullptr;
         int row = -1;
@@ -126,10 +132,11 @@ private:
     int m_sortCol = -1;
     // Base row by RENT_GOOD ID (the rental whose slot holds it), for the base
     // rows indexed so far.
-    std::vector<int> m_rowOfRentGood;
+    mutable std::vector<int> m_rowOfRentGood;
     // The customer and the two users of every base row, read once: a change of
     // a shown name finds its rows without touching every row's data.
-    std::vector<qint32> m_customerOf, m_userEditOf, m_userPujcOf;
-    int m_indexed = 0;
+    mutable std::vector<qint32> m_customerOf, m_userEditOf, m_userPujcOf;
+    mutable int m_indexed = 0;
+    QTimer m_indexTimer;
     bool m_loadsLookups = false;
 };

@@ -237,13 +237,13 @@ RentFilter Tfrm_vypujcky::currentFilter() const
 void Tfrm_vypujcky::viewOne(RentalQuery *query, int state, const ListSort &sort, const RentFilter &filter)
 {
     const SqlText s = RentsListSql(filter, state);
-    // A new statement or new parameters fetch the rows again; a new sort or
-    // goods search only orders and filters the rows the list holds.
+    // A new statement or new parameters fetch the rows again; a new sort, goods
+    // search or evidence number only orders and filters the rows the list holds.
     query->setSQL(s.sql);
     if (query->params() != s.params)
         query->close();
     query->setParams(s.params);
-    query->setRowFilter(GoodsRowFilter(m_goodsSearch));
+    query->setRowFilter(RentsRowFilter(m_goodsSearch, filter.evidence));
     const QString field = sort.field.trimmed().isEmpty() ? QStringLiteral("EVID_CISLO") : sort.field.trimmed();
     query->setSortField(field, sort.descending);
     if (query->isOpen())

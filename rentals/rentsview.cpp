@@ -33,18 +33,6 @@ SqlText RentsListSql(const RentFilter &filter, int state)
             s.params << who;
     }
 
-    const QString evidence = filter.evidence.trimmed();
-    if (!evidence.isEmpty()) {
-        bool ok = false;
-        const qint64 n = evidence.toLongLong(&ok);
-        // EVID_CISLO is a 32-bit whole number: any other text matches no rental.
-        if (ok && n >= std::numeric_limits<qint32>::min() && n <= std::numeric_limits<qint32>::max()) {
-            where += QStringLiteral(" AND A.EVID_CISLO=?");
-            s.params << int(n);
-        } else {
-            where += QStringLiteral(" AND 1=0");
-        }
-    }
     s.sql = TDataModule_vypujcka::wideBaseSql(where);
     return s;
 }
@@ -110,9 +98,35 @@ bool GoodsSearch::accepts(const RentalQuery &query, int baseRow)
     return false;
 }
 
-RentalQuery::RowFilter GoodsRowFilter(const std::shared_ptr<GoodsSearch> &search)
+std::optional<qint64> EvidenceSearch(const QString &text)
 {
-    if (!search || !search->active())
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    // EVID_CISLO is a 32-bit whole number: any other text is given a number
+    // no rental has, so it lists nothing.
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+        return qint64(std::numeric_limits<qint32>::max()) + 1;
+    return n;
+}
+
+RentalQuery::RowFilter RentsRowFilter(const std::shared_ptr<GoodsSearch> &search, const QString &evidence)
+{
+    const bool goods = search && search->active();
+    const std::optional<qint64> number = EvidenceSearch(evidence);
+    if (!goods && !number)
         return {};
-    return [search](const RentalQuery &q, int baseRow) { return search->accepts(q, baseRow); };
+    // The number is compared first: it is cheap and lets few rows through.
+    auto column = std::make_shared<int>(-2);
+    return [search, goods, number, column](const RentalQuery &q, int baseRow) {
+        if (number) {
+            if (*column == -2)
+                *column = q.fieldIndex(QStringLiteral("EVID_CISLO"));
+            if (*column < 0 || q.baseInt(baseRow, *column) != *number)
+                return false;
+        }
+        return !goods || search->accepts(q, baseRow);
+    };
 }

@@ -30,7 +30,8 @@ inline constexpr int RentLent = 1;
 inline constexpr int RentReturned = 0;
 
 // The statement on RENT (alias A) for the lent (state 1) or returned (state 0)
-// rentals the filter lets through, apart from the goods search. Every text the
+// rentals the filter lets through, apart from the goods and evidence-number
+// searches (RentsRowFilter). Every text the
 // user typed is a parameter; the type IDs are numbers from the codebook.
 SqlText RentsListSql(const RentFilter &filter, int state);
 
@@ -61,6 +62,10 @@ private:
     std::vector<int> m_slotCols;    // Z1_IDZBOZI … Z15_IDZBOZI
 };
 
-// The row filter that a wide rental query runs the goods search with (none
-// when the search is empty).
-RentalQuery::RowFilter GoodsRowFilter(const std::shared_ptr<GoodsSearch> &search);
+// The evidence number searched for: none for an empty text; for a text that
+// is not a whole 32-bit number, a number no rental has.
+std::optional<qint64> EvidenceSearch(const QString &text);
+
+// The row filter that a wide rental query runs the goods search and the
+// evidence-number search with, over the rows it holds (none when both are empty).
+RentalQuery::RowFilter RentsRowFilter(const std::shared_ptr<GoodsSearch> &search, const QString &evidence);

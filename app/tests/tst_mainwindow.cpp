@@ -11,8 +11,13 @@
 #include "app/zelmanto.h"
 #include "tests/testdb.h"
 #include "data/writeunit.h"
+#include "customers/frm_zakaznik.h"
+#include "lists/openers.h"
+#include "rentals/frm_vypujcka.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QToolBar>
 #include <QElapsedTimer>
@@ -56,6 +61,7 @@ private slots:
     void unopenableDatabaseShowsAndLogsTheEngineMessage_data();
     void unopenableDatabaseShowsAndLogsTheEngineMessage();
     void commitOfAnotherCopyReloadsTheViews();
+    void aReloadLeavesWhatIsTypedInAnOpenEditor();
     void listsReloadAfterEveryCommitAndRollback_data();
     void listsReloadAfterEveryCommitAndRollback();
     void retriesKeepTheWindowResponsiveAndTheSplashGoesFirst();
@@ -265,6 +271,83 @@ void TestMainWindow::commitOfAnotherCopyReloadsTheViews()
     QVERIFY(WaitFor([&] { return customers->isOpen() && customers->recordCount() == 1; }));
     QCOMPARE(customers->asString(0, QStringLiteral("JMENO")), QStringLiteral("Nový"));
     QVERIFY(Settings.Db.Connected);
+}
+
+void TestMainWindow::aReloadLeavesWhatIsTypedInAnOpenEditor()
+{
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    TDataModule_zakaznik &dm = *DataModule_zakaznik;
+    RunWrite(*DataModule_main, [&] {
+        dm.IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO, FIRMA, AKT_PUJC) VALUES (1, 1, 'Jan', 'Jan s.r.o.', 1)"));
+    });
+    QVERIFY(WaitFor([&] { return dm.IBCustomersAll->isOpen() && dm.IBCustomersAll->recordCount() == 1; }));
+    // The customers list of those renting now (the editor edits its current customer).
+    dm.IBCustomers->open();
+    QVERIFY(dm.IBCustomers->locate(QStringLiteral("ID"), 1));
+
+    // Another copy renames the customer being edited and adds one that sorts
+    // before him, while the editors are open; the lists take it in.
+    TestModules other(m_db->dbPath());
+    QVERIFY(other.connected);
+    int next = 2;
+    auto otherCopyCommits = [&] {
+        other.zakaznik->IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET JMENO=?, FIRMA=? WHERE ID=1"),
+                                    {QStringLiteral("Jan %1").arg(next), QStringLiteral("Firma %1").arg(next)});
+        other.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO, FIRMA, AKT_PUJC) VALUES (?, 1, ?, ?, -1)"),
+                                    {next, QStringLiteral("Ábel %1").arg(next), QStringLiteral("Áčko %1").arg(next)});
+        other.main.CommitWork();
+        const int rows = next++;
+        return WaitFor([&] { return dm.IBCustomersAll->recordCount() == rows; }, 3000);
+    };
+
+    QString typedName, chosen, typedCompany, typedNumber, typedDiscount, newCustomer;
+    bool reloaded = false;
+    m_msgs->onModal = [&](QDialog *d) {
+        if (auto *e = qobject_cast<Tfrm_zakaznik *>(d)) {
+            if (!e->editJmeno->isEnabled() || e->editJmeno->text() != QLatin1String("Jan"))
+                return int(QDialog::Rejected);
+            e->editJmeno->clear();
+            QTest::keyClicks(e->editJmeno, QStringLiteral("Jan Nov"));
+            e->editJmeno->insert(QStringLiteral("ák")); // pasted
+            reloaded = otherCopyCommits();
+            QTest::qWait(100);
+            typedName = e->editJmeno->text();
+        } else if (auto *r = qobject_cast<Tfrm_vypujcka *>(d)) {
+            r->comboJmeno->setCurrentIndex(r->comboJmeno->findText(QStringLiteral("Jan 2")));
+            r->editCislo->clear();
+            QTest::keyClicks(r->editCislo, QStringLiteral("4711"));
+            r->editNovyZakJmeno->insert(QStringLiteral("Řehoř")); // pasted
+            r->editSleva->clear();
+            QTest::keyClicks(r->editSleva, QStringLiteral("15"));
+            reloaded = otherCopyCommits();
+            QTest::qWait(100);
+            chosen = r->comboJmeno->currentText();
+            typedCompany = r->comboFirma->currentText();
+            typedNumber = r->editCislo->text();
+            newCustomer = r->editNovyZakJmeno->text();
+            typedDiscount = r->editSleva->text();
+        }
+        return int(QDialog::Rejected);
+    };
+
+    QVERIFY(Open().customerEditor);
+    Open().customerEditor(QStringLiteral("EDIT"), 1);
+    QVERIFY(reloaded);
+    QCOMPARE(typedName, QStringLiteral("Jan Novák"));
+
+    reloaded = false;
+    QVERIFY(Open().rentalEditor);
+    Open().rentalEditor(QStringLiteral("VYPUJC"), 0);
+    QVERIFY(reloaded);
+    // The customer chosen stays chosen (by what the window read when it opened).
+    QCOMPARE(chosen, QStringLiteral("Jan 2"));
+    QCOMPARE(typedCompany, QStringLiteral("Firma 2"));
+    QCOMPARE(typedNumber, QStringLiteral("4711"));
+    QCOMPARE(newCustomer, QStringLiteral("Řehoř"));
+    QCOMPARE(typedDiscount, QStringLiteral("15"));
 }
 
 void TestMainWindow::listsReloadAfterEveryCommitAndRollback_data()
