@@ -9,6 +9,8 @@
 
 #include <ibase.h>
 
+#include <memory>
+
 namespace {
 
 // Thrown inside a write unit to end it without writing.
@@ -28,13 +30,43 @@ QVariant dateOnly(const QDate &d)
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant();
 }
 
+// A statement of the save prepared once and run for each of its goods (a
+// save of 15 goods runs a handful of statements, each many times), in the
+// save's transaction. Prepared when first run.
+class SaveStatement {
+public:
+    SaveStatement(TDataModule_main &main, QString sql) : m_main(main), m_sql(std::move(sql)) {}
+    int exec(const QVariantList &params)
+    {
+        const int rows = statement().execute(params);
+        m_main.noteRowsWritten(rows);
+        return rows;
+    }
+    db::RowSet select(const QVariantList &params) { return statement().fetchAll(params); }
+
+private:
+    db::Statement &statement()
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<db::Statement>(m_main.transaction(), m_sql);
+        return *m_statement;
+    }
+    TDataModule_main &m_main;
+    QString m_sql;
+    std::unique_ptr<db::Statement> m_statement;
+};
+
+// The reservations of one good, oldest first.
+SaveStatement reservationsOfGood(TDataModule_main &main)
+{
+    return SaveStatement(main, QStringLiteral("SELECT ID, OD_CAS, DO_CAS, VLASTNIK FROM RESERVE WHERE ID_ZBOZI=? ORDER BY OD_CAS, ID"));
+}
+
 // The first reservation of the good that collides with the period, read in the
 // save's transaction. False when none does.
-bool findCollision(SqlExecutor &sql, int goodId, const QDateTime &start, const QDateTime &end, SaveEvent &event)
+bool findCollision(SaveStatement &reservations, int goodId, const QDateTime &start, const QDateTime &end, SaveEvent &event)
 {
-    const db::RowSet rows =
-        sql.select(QStringLiteral("SELECT ID, OD_CAS, DO_CAS, VLASTNIK FROM RESERVE WHERE ID_ZBOZI=? ORDER BY OD_CAS, ID"),
-                   {goodId});
+    const db::RowSet rows = reservations.select({goodId});
     for (int r = 0; r < rows.rowCount(); ++r) {
         if (ReservationCollides(rows.toDateTime(r, 1), rows.toDateTime(r, 2), start, end)) {
             event.kind = SaveEvent::Collision;
@@ -114,17 +146,19 @@ const QStringList &TypedCustomerColumns()
 SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 {
     SqlExecutor &sql = m.vypujcka.IBSQL1;
+    TDataModule_main &main = m.vypujcka.main();
     int stage = 0;
     return runSave(
-        m.vypujcka.main(),
+        main,
         [&](SaveResult &result) {
             stage = 0;
+            SaveStatement lockGood(main, QStringLiteral("SELECT PUJCENI, REZERVACE FROM GOODS WHERE ID=? WITH LOCK"));
+            SaveStatement reservations = reservationsOfGood(main);
             // Each good locked and read as the database holds it now.
             QList<RentalSlot> accepted;
             bool refused = false;
             for (const RentalSlot &s : v.goods) {
-                const db::RowSet g = sql.select(
-                    QStringLiteral("SELECT PUJCENI, REZERVACE FROM GOODS WHERE ID=? WITH LOCK"), {s.goodId});
+                const db::RowSet g = lockGood.select({s.goodId});
                 const bool gone = g.rowCount() == 0;
                 if (gone || g.toInt(0, 0) == 1) {
                     SaveEvent e;
@@ -140,7 +174,7 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 if (g.toInt(0, 1) >= 1) {
                     SaveEvent e;
                     e.slot = s.slot;
-                    if (findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                    if (findCollision(reservations, s.goodId, v.start, v.end, e)) {
                         result.events << e;
                         refused = true;
                         continue;
@@ -155,16 +189,16 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 
             // The rental's goods.
             int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
+            SaveStatement insertItem(main, QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, "
+                                                          "POZNAMKA) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+            SaveStatement lendGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"));
             QVariantList slotIds;
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
                 ++rentGoodId;
-                sql.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         {rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka});
-                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
-                         {v.start, v.end, s.goodId});
+                insertItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka});
+                lendGood.exec({v.start, v.end, s.goodId});
                 slotIds << rentGoodId;
             }
             stage = 0;
@@ -199,8 +233,9 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalValues &v, bool lentBefore, bool lentAfter)
 {
     SqlExecutor &sql = m.vypujcka.IBSQL1;
+    TDataModule_main &main = m.vypujcka.main();
     return runSave(
-        m.vypujcka.main(),
+        main,
         [&](SaveResult &result) {
             // The rental locked: another workstation returning or deleting it
             // at the same time cannot count it twice.
@@ -212,35 +247,38 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
             const bool staysLent = lentBefore && lentAfter;
             const bool returning = lentBefore && !lentAfter;
             if (staysLent) {
+                SaveStatement reservedCount(main, QStringLiteral("SELECT REZERVACE FROM GOODS WHERE ID=?"));
+                SaveStatement reservations = reservationsOfGood(main);
                 for (const RentalSlot &s : v.goods) {
-                    const QVariant reserved =
-                        sql.scalar(QStringLiteral("SELECT REZERVACE FROM GOODS WHERE ID=?"), {s.goodId});
+                    const db::RowSet reserved = reservedCount.select({s.goodId});
                     SaveEvent e;
                     e.slot = s.slot;
-                    if (reserved.toInt() >= 1 && findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                    if (reserved.rowCount() > 0 && reserved.toInt(0, 0) >= 1
+                        && findCollision(reservations, s.goodId, v.start, v.end, e)) {
                         result.events << e;
                         throw Stop{SaveResult::Refused, result.events};
                     }
                 }
             }
 
+            SaveStatement updateItem(main, QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, "
+                                                          "POZNAMKA=? WHERE ID=?"));
             for (const RentalSlot &s : v.goods)
-                sql.exec(QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, POZNAMKA=? WHERE ID=?"),
-                         {s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
+                updateItem.exec({s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
             if (staysLent) {
+                SaveStatement lendGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"));
                 for (const RentalSlot &s : v.goods)
-                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
-                             {v.start, v.end, s.goodId});
+                    lendGood.exec({v.start, v.end, s.goodId});
             } else if (returning) {
                 QList<int> firstPrices;
                 for (const RentalSlot &s : v.goods)
                     firstPrices << s.cena1;
                 const QList<double> shares = ShareEarnings(v.total, firstPrices, Settings.RoundOn);
+                SaveStatement returnGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
+                                                              "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, "
+                                                              "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"));
                 for (qsizetype i = 0; i < v.goods.size(); ++i)
-                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
-                                            "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, VYDELANO=COALESCE(VYDELANO, 0)+? "
-                                            "WHERE ID=?"),
-                             {shares[i], v.goods[i].goodId});
+                    returnGood.exec({shares[i], v.goods[i].goodId});
                 if (v.customerId > 0)
                     sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0)-1, 0), "
                                             "POCET_PRONAJMU=COALESCE(POCET_PRONAJMU, 0)+1, "
