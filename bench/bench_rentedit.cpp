@@ -10,7 +10,9 @@
 //     customers and the goods, and for an edit the rental and its goods) fetched
 //     by a minimal loop over the native interface;
 //   - the save of a new rental with 15 goods (database time: the locked
-//     re-reads, the inserts and updates, the commit). Each saved rental is
+//     re-reads, the inserts and updates, the commit), once with 15 goods of
+//     its own stored side by side and once with 15 of the shop's goods spread
+//     over the goods table, as a real save finds them. Each saved rental is
 //     removed again afterwards, outside the measurement.
 #include "bench/benchutil.h"
 #include "base/settings.h"
@@ -137,7 +139,9 @@ int main(int argc, char **argv)
         const int customer = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CUSTOMERS WHERE ID>0 ORDER BY ID")).toInt();
         shop.main.CommitWork();
         const RentalModules modules{*shop.vypujcka, *shop.zbozi, *shop.zakaznik};
-        for (int r = 0; r <= rounds; ++r) {
+        // One round: the save of the goods (measured), then everything it wrote
+        // undone (not measured). False when the save was refused.
+        auto saveRound = [&](int r, const QList<int> &goods, Series *into) {
             RentalValues v;
             v.evidCislo = 900000 + r;
             v.start = QDateTime(QDate(2090, 1, 1), QTime(8, 0));
@@ -145,10 +149,10 @@ int main(int argc, char **argv)
             v.total = 1500;
             v.customerId = customer;
             v.user = 1;
-            for (int k = 0; k < 15; ++k) {
+            for (int k = 0; k < goods.size(); ++k) {
                 RentalSlot s;
                 s.slot = k + 1;
-                s.goodId = firstGood + k;
+                s.goodId = goods[k];
                 s.cena1 = 100 + k;
                 s.zaloha = 100;
                 v.goods << s;
@@ -158,20 +162,10 @@ int main(int argc, char **argv)
             const Sample took = m.sample();
             if (res.status != SaveResult::Saved) {
                 std::fprintf(stderr, "bench_rentedit: the save was refused (%d, %s)\n", int(res.status), qPrintable(res.error));
-                return 1;
+                return false;
             }
-            if (r > 0) // the first round warms the statements
-                save.ours.add(took);
-            // What a commit of one small change costs on this database (its
-            // pages written through to the disk).
-            {
-                Meter c;
-                sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=?"), {customer});
-                shop.main.CommitWork();
-                if (r > 0)
-                    commitOnly.ours.add(c.sample());
-            }
-            save.rows = 15;
+            if (into)
+                into->add(took);
             // Undo, outside the measurement.
             {
                 // By the slots' own identifiers (a subquery here would scan RENT_GOOD whole).
@@ -186,6 +180,56 @@ int main(int argc, char **argv)
             for (const RentalSlot &s : v.goods)
                 sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {s.goodId});
             sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC-1 WHERE ID=?"), {customer});
+            shop.main.CommitWork();
+            return true;
+        };
+        QList<int> ownGoods;
+        for (int k = 0; k < 15; ++k)
+            ownGoods << firstGood + k;
+        for (int r = 0; r <= rounds; ++r) {
+            // The first round warms the statements.
+            if (!saveRound(r, ownGoods, r > 0 ? &save.ours : nullptr))
+                return 1;
+            save.rows = 15;
+            // What a commit of one small change costs on this database (its
+            // pages written through to the disk).
+            Meter c;
+            sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=?"), {customer});
+            shop.main.CommitWork();
+            if (r > 0)
+                commitOnly.ours.add(c.sample());
+        }
+
+        // The same with 15 of the shop's own goods, spread evenly over its
+        // goods (a shop lends what is on the shelf, not 15 goods stored side by
+        // side): their rows and their entries in the rental items' index lie on
+        // different pages, as in a real save. They are made free for the save
+        // and given back their state afterwards, outside the measurement.
+        Result spread;
+        spread.what = QStringLiteral("the same with 15 of the shop's goods spread over its goods table");
+        {
+            const db::RowSet all = sql.select(QStringLiteral("SELECT ID, PUJCENI, PUJCENO_OD, PUJCENO_DO FROM GOODS WHERE ID>0 "
+                                                             "AND ID<? ORDER BY ID"),
+                                              {firstGood});
+            QList<int> picked;
+            QList<QVariantList> restore;
+            for (int k = 0; k < 15 && all.rowCount() >= 15; ++k) {
+                const int row = int(qint64(k) * all.rowCount() / 15);
+                picked << int(all.toInt(row, 0));
+                restore << QVariantList{all.value(row, 1), all.value(row, 2), all.value(row, 3), all.toInt(row, 0)};
+            }
+            auto freeThem = [&] {
+                for (int id : picked)
+                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {id});
+                shop.main.CommitWork();
+            };
+            for (int r = 0; r <= rounds && picked.size() == 15; ++r) {
+                freeThem();
+                if (!saveRound(100 + r, picked, r > 0 ? &spread.ours : nullptr))
+                    return 1;
+            }
+            for (const QVariantList &g : restore)
+                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=?, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"), g);
             shop.main.CommitWork();
         }
         sql.exec(QStringLiteral("DELETE FROM RESERVE WHERE ID>=?"), {firstReserve});
@@ -207,6 +251,9 @@ int main(int argc, char **argv)
         print(QStringLiteral("  ours   %1  (%2)").arg(times(save.ours),
                                                      save.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
         print(QStringLiteral("  for comparison, one small update and its commit: %1").arg(times(commitOnly.ours)));
+        print(spread.what);
+        print(QStringLiteral("  ours   %1  (%2)").arg(times(spread.ours),
+                                                     spread.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
         print(memoryLine());
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(e.message()));
