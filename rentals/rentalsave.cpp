@@ -7,6 +7,7 @@
 #include "data/writeunit.h"
 #include "rentals/rentallogic.h"
 
+#include <QHash>
 #include <ibase.h>
 
 #include <memory>
@@ -55,6 +56,28 @@ private:
     QString m_sql;
     std::unique_ptr<db::Statement> m_statement;
 };
+
+// PUJCENI and REZERVACE of each of the goods as the database holds them now,
+// by GOODS.ID (a good deleted meanwhile is missing), read in one statement;
+// `lock` locks each row against other workstations until the save ends.
+QHash<int, std::pair<int, int>> readGoods(SqlExecutor &sql, const QList<RentalSlot> &goods, bool lock)
+{
+    QHash<int, std::pair<int, int>> state;
+    if (goods.isEmpty())
+        return state;
+    QStringList marks;
+    QVariantList ids;
+    for (const RentalSlot &s : goods) {
+        marks << QStringLiteral("?");
+        ids << s.goodId;
+    }
+    const db::RowSet rows = sql.select(QStringLiteral("SELECT ID, PUJCENI, REZERVACE FROM GOODS WHERE ID IN (%1)%2")
+                                           .arg(marks.join(u','), lock ? QStringLiteral(" WITH LOCK") : QString()),
+                                       ids);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        state.insert(int(rows.toInt(r, 0)), {int(rows.toInt(r, 1)), int(rows.toInt(r, 2))});
+    return state;
+}
 
 // The reservations of one good, oldest first.
 SaveStatement reservationsOfGood(TDataModule_main &main)
@@ -152,15 +175,16 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
         main,
         [&](SaveResult &result) {
             stage = 0;
-            SaveStatement lockGood(main, QStringLiteral("SELECT PUJCENI, REZERVACE FROM GOODS WHERE ID=? WITH LOCK"));
             SaveStatement reservations = reservationsOfGood(main);
-            // Each good locked and read as the database holds it now.
+            // Every good locked and read as the database holds it now; then
+            // looked at in slot order.
+            const QHash<int, std::pair<int, int>> goods = readGoods(sql, v.goods, true);
             QList<RentalSlot> accepted;
             bool refused = false;
             for (const RentalSlot &s : v.goods) {
-                const db::RowSet g = lockGood.select({s.goodId});
-                const bool gone = g.rowCount() == 0;
-                if (gone || g.toInt(0, 0) == 1) {
+                const auto g = goods.constFind(s.goodId);
+                const bool gone = g == goods.constEnd();
+                if (gone || g->first == 1) {
                     SaveEvent e;
                     e.kind = SaveEvent::Rented;
                     e.slot = s.slot;
@@ -171,7 +195,7 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 }
                 if (refused)
                     continue;
-                if (g.toInt(0, 1) >= 1) {
+                if (g->second >= 1) {
                     SaveEvent e;
                     e.slot = s.slot;
                     if (findCollision(reservations, s.goodId, v.start, v.end, e)) {
@@ -189,16 +213,22 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 
             // The rental's goods.
             int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
-            SaveStatement insertItem(main, QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, "
-                                                          "POZNAMKA) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-            SaveStatement lendGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"));
+            // Each entry stored and its good lent in one call to the database.
+            SaveStatement lendItem(
+                main, QStringLiteral("EXECUTE BLOCK (P_ID INTEGER = ?, P_GOOD INTEGER = ?, P_CENA1 INTEGER = ?, "
+                                     "P_CENA2 INTEGER = ?, P_CENA3 INTEGER = ?, P_ZALOHA INTEGER = ?, "
+                                     "P_POZNAMKA VARCHAR(512) = ?, P_OD DATE = ?, P_DO DATE = ?) AS\n"
+                                     "BEGIN\n"
+                                     "  INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA)\n"
+                                     "    VALUES (:P_ID, :P_GOOD, :P_CENA1, :P_CENA2, :P_CENA3, :P_ZALOHA, :P_POZNAMKA);\n"
+                                     "  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\n"
+                                     "END"));
             QVariantList slotIds;
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
                 ++rentGoodId;
-                insertItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka});
-                lendGood.exec({v.start, v.end, s.goodId});
+                lendItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, v.start, v.end});
                 slotIds << rentGoodId;
             }
             stage = 0;
@@ -247,14 +277,12 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
             const bool staysLent = lentBefore && lentAfter;
             const bool returning = lentBefore && !lentAfter;
             if (staysLent) {
-                SaveStatement reservedCount(main, QStringLiteral("SELECT REZERVACE FROM GOODS WHERE ID=?"));
+                const QHash<int, std::pair<int, int>> goods = readGoods(sql, v.goods, false);
                 SaveStatement reservations = reservationsOfGood(main);
                 for (const RentalSlot &s : v.goods) {
-                    const db::RowSet reserved = reservedCount.select({s.goodId});
                     SaveEvent e;
                     e.slot = s.slot;
-                    if (reserved.rowCount() > 0 && reserved.toInt(0, 0) >= 1
-                        && findCollision(reservations, s.goodId, v.start, v.end, e)) {
+                    if (goods.value(s.goodId).second >= 1 && findCollision(reservations, s.goodId, v.start, v.end, e)) {
                         result.events << e;
                         throw Stop{SaveResult::Refused, result.events};
                     }

@@ -117,8 +117,13 @@ void TestRentalSave::figuresThroughLendingAndReturn()
     SqlExecutor &sql = m_m->vypujcka->IBSQL1;
     QCOMPARE(customer(sql, 1), (CustomerFigures{-1, 0, 0}));
     RentalValues v = rental(1, {1, 2}, 800);
+    const QString note = QStringLiteral("Žluťoučký kůň, ") + QString(497, u'ř');
+    v.goods[1].poznamka = note;
     const SaveResult made = SaveNewRental(modules(*m_m), v);
     QCOMPARE(made.status, SaveResult::Saved);
+    QCOMPARE(slotsOf(made.rentId).size(), 2);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=?"), {slotsOf(made.rentId)[1].rentGoodId}).toString(),
+             note);
     // Lent: one rental out; money and the count come at the return.
     QCOMPARE(customer(sql, 1), (CustomerFigures{1, 0, 0}));
     for (int g : {1, 2}) {
