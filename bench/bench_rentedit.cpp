@@ -14,6 +14,12 @@
 //     its own stored side by side and once with 15 of the shop's goods spread
 //     over the goods table, as a real save finds them. Each saved rental is
 //     removed again afterwards, outside the measurement.
+//
+// With KOLVEX_BENCH_SERVER=1 the shop is opened through the test Firebird
+// server on loopback (scripts/fbserver.sh; found as the tests find it:
+// $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env), as the workstations
+// of a shop with several of them reach it: every statement is a round trip.
+// Nothing else may have the shop's file open meanwhile.
 #include "bench/benchutil.h"
 #include "base/settings.h"
 #include "rentals/frm_vypujcka.h"
@@ -21,10 +27,30 @@
 #include "rentals/rentalsave.h"
 
 #include <QApplication>
+#include <QFile>
 
 using namespace bench;
 
 namespace {
+
+QString serverValue(const char *key)
+{
+    if (qEnvironmentVariableIsSet(key))
+        return qEnvironmentVariable(key);
+    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
+    if (file.isEmpty())
+        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(4096).trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
 
 struct Result {
     QString what;
@@ -47,7 +73,18 @@ int main(int argc, char **argv)
     const int rounds = options->rounds;
 
     Shop shop;
-    if (!shop.connect(options->folder)) {
+    QString database = options->folder;
+    const bool viaServer = qEnvironmentVariableIntValue("KOLVEX_BENCH_SERVER") == 1;
+    if (viaServer) {
+        const QString host = serverValue("KOLVEX_TEST_FBSERVER");
+        if (host.isEmpty()) {
+            std::fprintf(stderr, "bench_rentedit: KOLVEX_BENCH_SERVER=1 but no test server is configured\n");
+            return 2;
+        }
+        shop.main.password = serverValue("KOLVEX_TEST_FBPASSWORD");
+        database = host + QLatin1Char(':') + options->folder;
+    }
+    if (!shop.connect(database)) {
         std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(shop.main.lastError()));
         return 1;
     }
@@ -236,9 +273,10 @@ int main(int argc, char **argv)
         sql.exec(QStringLiteral("DELETE FROM GOODS WHERE ID>=?"), {firstGood});
         shop.main.CommitWork();
 
-        print(QStringLiteral("bench_rentedit %1  (%2, rounds %3)")
+        print(QStringLiteral("bench_rentedit %1  (%2, rounds %3%4)")
                   .arg(options->dbFile, QDateTime::currentDateTime().toString(Qt::ISODate))
-                  .arg(rounds));
+                  .arg(rounds)
+                  .arg(viaServer ? QStringLiteral(", through the server ") + database : QString()));
         for (const Result &r : results) {
             print(QStringLiteral("%1  (%2 rows in the choice tables)").arg(r.what).arg(r.rows));
             print(QStringLiteral("  ours   %1").arg(times(r.ours)));
