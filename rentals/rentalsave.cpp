@@ -289,29 +289,47 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
                 }
             }
 
-            SaveStatement updateItem(main, QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, "
-                                                          "POZNAMKA=? WHERE ID=?"));
-            for (const RentalSlot &s : v.goods)
-                updateItem.exec({s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
+            // Each entry's prices and note, and with them its good lent on or
+            // given back, in one call to the database per entry.
+            const QString itemParams = QStringLiteral(
+                "P_ITEM INTEGER = ?, P_CENA1 INTEGER = ?, P_CENA2 INTEGER = ?, P_CENA3 INTEGER = ?, P_ZALOHA INTEGER = ?, "
+                "P_POZNAMKA VARCHAR(512) = ?, P_GOOD INTEGER = ?");
+            const QString updateItem = QStringLiteral(
+                "  UPDATE RENT_GOOD SET CENA1=:P_CENA1, CENA2=:P_CENA2, CENA3=:P_CENA3, ZALOHA=:P_ZALOHA, "
+                "POZNAMKA=:P_POZNAMKA WHERE ID=:P_ITEM;\n");
+            auto itemValues = [](const RentalSlot &s) {
+                return QVariantList{s.rentGoodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.goodId};
+            };
             if (staysLent) {
-                SaveStatement lendGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"));
+                SaveStatement lendItem(main, QStringLiteral("EXECUTE BLOCK (") + itemParams
+                                                 + QStringLiteral(", P_OD DATE = ?, P_DO DATE = ?) AS\nBEGIN\n") + updateItem
+                                                 + QStringLiteral("  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, "
+                                                                  "PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\nEND"));
                 for (const RentalSlot &s : v.goods)
-                    lendGood.exec({v.start, v.end, s.goodId});
+                    lendItem.exec(itemValues(s) << v.start << v.end);
             } else if (returning) {
                 QList<int> firstPrices;
                 for (const RentalSlot &s : v.goods)
                     firstPrices << s.cena1;
                 const QList<double> shares = ShareEarnings(v.total, firstPrices, Settings.RoundOn);
-                SaveStatement returnGood(main, QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
-                                                              "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, "
-                                                              "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"));
+                SaveStatement returnItem(
+                    main, QStringLiteral("EXECUTE BLOCK (") + itemParams
+                              + QStringLiteral(", P_SHARE DOUBLE PRECISION = ?) AS\nBEGIN\n") + updateItem
+                              + QStringLiteral("  UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
+                                               "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, VYDELANO=COALESCE(VYDELANO, 0)+:P_SHARE "
+                                               "WHERE ID=:P_GOOD;\nEND"));
                 for (qsizetype i = 0; i < v.goods.size(); ++i)
-                    returnGood.exec({shares[i], v.goods[i].goodId});
+                    returnItem.exec(itemValues(v.goods[i]) << shares[i]);
                 if (v.customerId > 0)
                     sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0)-1, 0), "
                                             "POCET_PRONAJMU=COALESCE(POCET_PRONAJMU, 0)+1, "
                                             "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"),
                              {v.total, v.customerId});
+            } else {
+                SaveStatement updateOnly(main, QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, "
+                                                              "POZNAMKA=? WHERE ID=?"));
+                for (const RentalSlot &s : v.goods)
+                    updateOnly.exec({s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
             }
 
             QStringList cols{QStringLiteral("STAV_PUJC")};
