@@ -31,6 +31,7 @@ private slots:
     void twoWorkstations();
     void goodLockedByAnotherWorkstation_data();
     void goodLockedByAnotherWorkstation();
+    void itemIdTakenByAnotherWorkstation();
     void unusedRentIndexesAreDropped_data();
     void unusedRentIndexesAreDropped();
 
@@ -330,6 +331,36 @@ void TestRentalSave::goodLockedByAnotherWorkstation()
         QCOMPARE(good(sql, 1).pujceni, 1);
         QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 2);
     }
+}
+
+void TestRentalSave::itemIdTakenByAnotherWorkstation()
+{
+    // Another workstation is storing a rental item under the identifier this
+    // save takes next; it commits while this save waits for that key.
+    TestModules other(m_db->dbPath());
+    QVERIFY(other.connected);
+    other.vypujcka->IBSQL1.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1) VALUES (1, 3, 0)"));
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.main.CommitWork();
+    });
+    RentalValues v = rental(1, {1, 2});
+    v.goods[1].poznamka = QStringLiteral("bez kabelu");
+    const SaveResult r = SaveNewRental(modules(*m_m), v);
+    finish.join();
+    QCOMPARE(r.status, SaveResult::Saved);
+    const QList<RentalSlot> stored = slotsOf(r.rentId);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].rentGoodId, 2);
+    QCOMPARE(stored[0].goodId, 1);
+    QCOMPARE(stored[1].rentGoodId, 3);
+    QCOMPARE(stored[1].goodId, 2);
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=3")).toString(), QStringLiteral("bez kabelu"));
+    QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 3);
+    QCOMPARE(good(sql, 1).pujceni, 1);
+    QCOMPARE(good(sql, 2).pujceni, 1);
+    QCOMPARE(customer(sql, 1).akt, 1);
 }
 
 void TestRentalSave::unusedRentIndexesAreDropped_data()
