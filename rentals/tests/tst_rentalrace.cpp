@@ -150,7 +150,7 @@ void TestRentalRace::sameGoodAtTheSameMoment()
 
     // The other workstation lends good 1 to customer 2, for another period.
     const QDateTime otherStart(QDate(2024, 6, 10), QTime(7, 55)), otherEnd(QDate(2024, 6, 12), QTime(18, 0));
-    std::atomic<bool> held{false}, otherWaits{false}, editorWaited{false}, released{false}, setupFailed{false};
+    std::atomic<bool> held{false}, otherWaits{false}, editorWaited{false}, setupFailed{false};
     std::atomic<qint64> otherConnection{0};
     SaveResult otherResult;
 
@@ -169,7 +169,6 @@ void TestRentalRace::sameGoodAtTheSameMoment()
         if (otherWaits)
             editorWaited = waitForRunningStatement(watcher, myConnection, QStringLiteral("WITH LOCK"), 20000);
         holder.main.RollbackWork();
-        released = true;
     });
     std::unique_ptr<std::thread> otherThread;
     const auto joinAll = qScopeGuard([&] {
