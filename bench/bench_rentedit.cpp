@@ -10,8 +10,16 @@
 //     customers and the goods, and for an edit the rental and its goods) fetched
 //     by a minimal loop over the native interface;
 //   - the save of a new rental with 15 goods (database time: the locked
-//     re-reads, the inserts and updates, the commit). Each saved rental is
+//     re-reads, the inserts and updates, the commit), once with 15 goods of
+//     its own stored side by side and once with 15 of the shop's goods spread
+//     over the goods table, as a real save finds them. Each saved rental is
 //     removed again afterwards, outside the measurement.
+//
+// With KOLVEX_BENCH_SERVER=1 the shop is opened through the test Firebird
+// server on loopback (scripts/fbserver.sh; found as the tests find it:
+// $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env), as the workstations
+// of a shop with several of them reach it: every statement is a round trip.
+// Nothing else may have the shop's file open meanwhile.
 #include "bench/benchutil.h"
 #include "base/settings.h"
 #include "rentals/frm_vypujcka.h"
@@ -19,10 +27,30 @@
 #include "rentals/rentalsave.h"
 
 #include <QApplication>
+#include <QFile>
 
 using namespace bench;
 
 namespace {
+
+QString serverValue(const char *key)
+{
+    if (qEnvironmentVariableIsSet(key))
+        return qEnvironmentVariable(key);
+    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
+    if (file.isEmpty())
+        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(4096).trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
 
 struct Result {
     QString what;
@@ -45,7 +73,18 @@ int main(int argc, char **argv)
     const int rounds = options->rounds;
 
     Shop shop;
-    if (!shop.connect(options->folder)) {
+    QString database = options->folder;
+    const bool viaServer = qEnvironmentVariableIntValue("KOLVEX_BENCH_SERVER") == 1;
+    if (viaServer) {
+        const QString host = serverValue("KOLVEX_TEST_FBSERVER");
+        if (host.isEmpty()) {
+            std::fprintf(stderr, "bench_rentedit: KOLVEX_BENCH_SERVER=1 but no test server is configured\n");
+            return 2;
+        }
+        shop.main.password = serverValue("KOLVEX_TEST_FBPASSWORD");
+        database = host + QLatin1Char(':') + options->folder;
+    }
+    if (!shop.connect(database)) {
         std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(shop.main.lastError()));
         return 1;
     }
@@ -137,7 +176,9 @@ int main(int argc, char **argv)
         const int customer = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CUSTOMERS WHERE ID>0 ORDER BY ID")).toInt();
         shop.main.CommitWork();
         const RentalModules modules{*shop.vypujcka, *shop.zbozi, *shop.zakaznik};
-        for (int r = 0; r <= rounds; ++r) {
+        // One round: the save of the goods (measured), then everything it wrote
+        // undone (not measured). False when the save was refused.
+        auto saveRound = [&](int r, const QList<int> &goods, Series *into) {
             RentalValues v;
             v.evidCislo = 900000 + r;
             v.start = QDateTime(QDate(2090, 1, 1), QTime(8, 0));
@@ -145,10 +186,10 @@ int main(int argc, char **argv)
             v.total = 1500;
             v.customerId = customer;
             v.user = 1;
-            for (int k = 0; k < 15; ++k) {
+            for (int k = 0; k < goods.size(); ++k) {
                 RentalSlot s;
                 s.slot = k + 1;
-                s.goodId = firstGood + k;
+                s.goodId = goods[k];
                 s.cena1 = 100 + k;
                 s.zaloha = 100;
                 v.goods << s;
@@ -158,20 +199,10 @@ int main(int argc, char **argv)
             const Sample took = m.sample();
             if (res.status != SaveResult::Saved) {
                 std::fprintf(stderr, "bench_rentedit: the save was refused (%d, %s)\n", int(res.status), qPrintable(res.error));
-                return 1;
+                return false;
             }
-            if (r > 0) // the first round warms the statements
-                save.ours.add(took);
-            // What a commit of one small change costs on this database (its
-            // pages written through to the disk).
-            {
-                Meter c;
-                sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=?"), {customer});
-                shop.main.CommitWork();
-                if (r > 0)
-                    commitOnly.ours.add(c.sample());
-            }
-            save.rows = 15;
+            if (into)
+                into->add(took);
             // Undo, outside the measurement.
             {
                 // By the slots' own identifiers (a subquery here would scan RENT_GOOD whole).
@@ -187,14 +218,65 @@ int main(int argc, char **argv)
                 sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {s.goodId});
             sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC-1 WHERE ID=?"), {customer});
             shop.main.CommitWork();
+            return true;
+        };
+        QList<int> ownGoods;
+        for (int k = 0; k < 15; ++k)
+            ownGoods << firstGood + k;
+        for (int r = 0; r <= rounds; ++r) {
+            // The first round warms the statements.
+            if (!saveRound(r, ownGoods, r > 0 ? &save.ours : nullptr))
+                return 1;
+            save.rows = 15;
+            // What a commit of one small change costs on this database (its
+            // pages written through to the disk).
+            Meter c;
+            sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=?"), {customer});
+            shop.main.CommitWork();
+            if (r > 0)
+                commitOnly.ours.add(c.sample());
+        }
+
+        // The same with 15 of the shop's own goods, spread evenly over its
+        // goods (a shop lends what is on the shelf, not 15 goods stored side by
+        // side): their rows and their entries in the rental items' index lie on
+        // different pages, as in a real save. They are made free for the save
+        // and given back their state afterwards, outside the measurement.
+        Result spread;
+        spread.what = QStringLiteral("the same with 15 of the shop's goods spread over its goods table");
+        {
+            const db::RowSet all = sql.select(QStringLiteral("SELECT ID, PUJCENI, PUJCENO_OD, PUJCENO_DO FROM GOODS WHERE ID>0 "
+                                                             "AND ID<? ORDER BY ID"),
+                                              {firstGood});
+            QList<int> picked;
+            QList<QVariantList> restore;
+            for (int k = 0; k < 15 && all.rowCount() >= 15; ++k) {
+                const int row = int(qint64(k) * all.rowCount() / 15);
+                picked << int(all.toInt(row, 0));
+                restore << QVariantList{all.value(row, 1), all.value(row, 2), all.value(row, 3), all.toInt(row, 0)};
+            }
+            auto freeThem = [&] {
+                for (int id : picked)
+                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL WHERE ID=?"), {id});
+                shop.main.CommitWork();
+            };
+            for (int r = 0; r <= rounds && picked.size() == 15; ++r) {
+                freeThem();
+                if (!saveRound(100 + r, picked, r > 0 ? &spread.ours : nullptr))
+                    return 1;
+            }
+            for (const QVariantList &g : restore)
+                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=?, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"), g);
+            shop.main.CommitWork();
         }
         sql.exec(QStringLiteral("DELETE FROM RESERVE WHERE ID>=?"), {firstReserve});
         sql.exec(QStringLiteral("DELETE FROM GOODS WHERE ID>=?"), {firstGood});
         shop.main.CommitWork();
 
-        print(QStringLiteral("bench_rentedit %1  (%2, rounds %3)")
+        print(QStringLiteral("bench_rentedit %1  (%2, rounds %3%4)")
                   .arg(options->dbFile, QDateTime::currentDateTime().toString(Qt::ISODate))
-                  .arg(rounds));
+                  .arg(rounds)
+                  .arg(viaServer ? QStringLiteral(", through the server ") + database : QString()));
         for (const Result &r : results) {
             print(QStringLiteral("%1  (%2 rows in the choice tables)").arg(r.what).arg(r.rows));
             print(QStringLiteral("  ours   %1").arg(times(r.ours)));
@@ -207,6 +289,9 @@ int main(int argc, char **argv)
         print(QStringLiteral("  ours   %1  (%2)").arg(times(save.ours),
                                                      save.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
         print(QStringLiteral("  for comparison, one small update and its commit: %1").arg(times(commitOnly.ours)));
+        print(spread.what);
+        print(QStringLiteral("  ours   %1  (%2)").arg(times(spread.ours),
+                                                     spread.ours.wallMs() <= 50 ? QStringLiteral("met") : QStringLiteral("NOT met")));
         print(memoryLine());
     } catch (const db::DbError &e) {
         std::fprintf(stderr, "bench_rentedit: %s\n", qPrintable(e.message()));

@@ -107,9 +107,11 @@ CREATE TABLE RENT (
 CREATE INDEX IX_RENT_STAV ON RENT (STAV_PUJC);
 CREATE INDEX IX_RENT_ZAK ON RENT (ID_ZAK);
 CREATE INDEX IX_RENT_DO ON RENT (PUJC_DO);
-CREATE INDEX IX_RENT_EVID ON RENT (EVID_CISLO);
-CREATE INDEX IX_RENT_ZBOZI1 ON RENT (ID_ZBOZI1);
-/* The highest identifiers and evidence number, read at every rental save. */
+/* The highest identifiers and evidence number, read at every rental save. The
+   descending evidence-number index also serves the look-ups of one number.
+   Every index of RENT is one more page written at every rental save: there is
+   none for EVID_CISLO ascending nor for ID_ZBOZI1 (rentals are found from
+   their items through RENT_GOOD and the rows in memory, never by slot 1). */
 CREATE DESCENDING INDEX IX_RENT_ID_DESC ON RENT (ID);
 CREATE DESCENDING INDEX IX_RENT_EVID_DESC ON RENT (EVID_CISLO);
 

@@ -40,6 +40,18 @@ constexpr UpgradeStep kSteps[] = {
      "CREATE DESCENDING INDEX IX_INVOICE_ID_DESC ON INVOICE (ID)"},
     {"IX_INVOICE_CIS_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_INVOICE_CIS_DESC'",
      "CREATE DESCENDING INDEX IX_INVOICE_CIS_DESC ON INVOICE (CIS_FAKT)"},
+    // Indexes of RENT that no statement needs, each a page more to write through
+    // to the disk at every rental save: the ascending evidence-number index
+    // (IX_RENT_EVID_DESC answers the look-ups of one number as well) and the
+    // one on slot 1's item (no statement looks a rental up by it). The database
+    // drops them while other copies run statements on them (those go on
+    // working); a drop it refuses is tried again at the next connection.
+    {"IX_RENT_EVID dropped",
+     "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_EVID')",
+     "DROP INDEX IX_RENT_EVID"},
+    {"IX_RENT_ZBOZI1 dropped",
+     "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_ZBOZI1')",
+     "DROP INDEX IX_RENT_ZBOZI1"},
 };
 
 } // namespace

@@ -7,7 +7,10 @@
 #include "data/writeunit.h"
 #include "rentals/rentallogic.h"
 
+#include <QHash>
 #include <ibase.h>
+
+#include <memory>
 
 namespace {
 
@@ -28,13 +31,65 @@ QVariant dateOnly(const QDate &d)
     return d.isValid() ? QVariant(d.startOfDay()) : QVariant();
 }
 
+// A statement of the save prepared once and run for each of its goods (a
+// save of 15 goods runs a handful of statements, each many times), in the
+// save's transaction. Prepared when first run.
+class SaveStatement {
+public:
+    SaveStatement(TDataModule_main &main, QString sql) : m_main(main), m_sql(std::move(sql)) {}
+    int exec(const QVariantList &params)
+    {
+        const int rows = statement().execute(params);
+        m_main.noteRowsWritten(rows);
+        return rows;
+    }
+    db::RowSet select(const QVariantList &params) { return statement().fetchAll(params); }
+
+private:
+    db::Statement &statement()
+    {
+        if (!m_statement)
+            m_statement = std::make_unique<db::Statement>(m_main.transaction(), m_sql);
+        return *m_statement;
+    }
+    TDataModule_main &m_main;
+    QString m_sql;
+    std::unique_ptr<db::Statement> m_statement;
+};
+
+// PUJCENI and REZERVACE of each of the goods as the database holds them now,
+// by GOODS.ID (a good deleted meanwhile is missing), read in one statement;
+// `lock` locks each row against other workstations until the save ends.
+QHash<int, std::pair<int, int>> readGoods(SqlExecutor &sql, const QList<RentalSlot> &goods, bool lock)
+{
+    QHash<int, std::pair<int, int>> state;
+    if (goods.isEmpty())
+        return state;
+    QStringList marks;
+    QVariantList ids;
+    for (const RentalSlot &s : goods) {
+        marks << QStringLiteral("?");
+        ids << s.goodId;
+    }
+    const db::RowSet rows = sql.select(QStringLiteral("SELECT ID, PUJCENI, REZERVACE FROM GOODS WHERE ID IN (%1)%2")
+                                           .arg(marks.join(u','), lock ? QStringLiteral(" WITH LOCK") : QString()),
+                                       ids);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        state.insert(int(rows.toInt(r, 0)), {int(rows.toInt(r, 1)), int(rows.toInt(r, 2))});
+    return state;
+}
+
+// The reservations of one good, oldest first.
+SaveStatement reservationsOfGood(TDataModule_main &main)
+{
+    return SaveStatement(main, QStringLiteral("SELECT ID, OD_CAS, DO_CAS, VLASTNIK FROM RESERVE WHERE ID_ZBOZI=? ORDER BY OD_CAS, ID"));
+}
+
 // The first reservation of the good that collides with the period, read in the
 // save's transaction. False when none does.
-bool findCollision(SqlExecutor &sql, int goodId, const QDateTime &start, const QDateTime &end, SaveEvent &event)
+bool findCollision(SaveStatement &reservations, int goodId, const QDateTime &start, const QDateTime &end, SaveEvent &event)
 {
-    const db::RowSet rows =
-        sql.select(QStringLiteral("SELECT ID, OD_CAS, DO_CAS, VLASTNIK FROM RESERVE WHERE ID_ZBOZI=? ORDER BY OD_CAS, ID"),
-                   {goodId});
+    const db::RowSet rows = reservations.select({goodId});
     for (int r = 0; r < rows.rowCount(); ++r) {
         if (ReservationCollides(rows.toDateTime(r, 1), rows.toDateTime(r, 2), start, end)) {
             event.kind = SaveEvent::Collision;
@@ -114,19 +169,22 @@ const QStringList &TypedCustomerColumns()
 SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 {
     SqlExecutor &sql = m.vypujcka.IBSQL1;
+    TDataModule_main &main = m.vypujcka.main();
     int stage = 0;
     return runSave(
-        m.vypujcka.main(),
+        main,
         [&](SaveResult &result) {
             stage = 0;
-            // Each good locked and read as the database holds it now.
+            SaveStatement reservations = reservationsOfGood(main);
+            // Every good locked and read as the database holds it now; then
+            // looked at in slot order.
+            const QHash<int, std::pair<int, int>> goods = readGoods(sql, v.goods, true);
             QList<RentalSlot> accepted;
             bool refused = false;
             for (const RentalSlot &s : v.goods) {
-                const db::RowSet g = sql.select(
-                    QStringLiteral("SELECT PUJCENI, REZERVACE FROM GOODS WHERE ID=? WITH LOCK"), {s.goodId});
-                const bool gone = g.rowCount() == 0;
-                if (gone || g.toInt(0, 0) == 1) {
+                const auto g = goods.constFind(s.goodId);
+                const bool gone = g == goods.constEnd();
+                if (gone || g->first == 1) {
                     SaveEvent e;
                     e.kind = SaveEvent::Rented;
                     e.slot = s.slot;
@@ -137,10 +195,10 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 }
                 if (refused)
                     continue;
-                if (g.toInt(0, 1) >= 1) {
+                if (g->second >= 1) {
                     SaveEvent e;
                     e.slot = s.slot;
-                    if (findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                    if (findCollision(reservations, s.goodId, v.start, v.end, e)) {
                         result.events << e;
                         refused = true;
                         continue;
@@ -155,16 +213,22 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 
             // The rental's goods.
             int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
+            // Each entry stored and its good lent in one call to the database.
+            SaveStatement lendItem(
+                main, QStringLiteral("EXECUTE BLOCK (P_ID INTEGER = ?, P_GOOD INTEGER = ?, P_CENA1 INTEGER = ?, "
+                                     "P_CENA2 INTEGER = ?, P_CENA3 INTEGER = ?, P_ZALOHA INTEGER = ?, "
+                                     "P_POZNAMKA VARCHAR(512) = ?, P_OD DATE = ?, P_DO DATE = ?) AS\n"
+                                     "BEGIN\n"
+                                     "  INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA)\n"
+                                     "    VALUES (:P_ID, :P_GOOD, :P_CENA1, :P_CENA2, :P_CENA3, :P_ZALOHA, :P_POZNAMKA);\n"
+                                     "  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\n"
+                                     "END"));
             QVariantList slotIds;
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
                 ++rentGoodId;
-                sql.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1, CENA2, CENA3, ZALOHA, POZNAMKA) "
-                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                         {rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka});
-                sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
-                         {v.start, v.end, s.goodId});
+                lendItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, v.start, v.end});
                 slotIds << rentGoodId;
             }
             stage = 0;
@@ -199,8 +263,9 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
 SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalValues &v, bool lentBefore, bool lentAfter)
 {
     SqlExecutor &sql = m.vypujcka.IBSQL1;
+    TDataModule_main &main = m.vypujcka.main();
     return runSave(
-        m.vypujcka.main(),
+        main,
         [&](SaveResult &result) {
             // The rental locked: another workstation returning or deleting it
             // at the same time cannot count it twice.
@@ -212,40 +277,59 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
             const bool staysLent = lentBefore && lentAfter;
             const bool returning = lentBefore && !lentAfter;
             if (staysLent) {
+                const QHash<int, std::pair<int, int>> goods = readGoods(sql, v.goods, false);
+                SaveStatement reservations = reservationsOfGood(main);
                 for (const RentalSlot &s : v.goods) {
-                    const QVariant reserved =
-                        sql.scalar(QStringLiteral("SELECT REZERVACE FROM GOODS WHERE ID=?"), {s.goodId});
                     SaveEvent e;
                     e.slot = s.slot;
-                    if (reserved.toInt() >= 1 && findCollision(m.zbozi.IBSQL1, s.goodId, v.start, v.end, e)) {
+                    if (goods.value(s.goodId).second >= 1 && findCollision(reservations, s.goodId, v.start, v.end, e)) {
                         result.events << e;
                         throw Stop{SaveResult::Refused, result.events};
                     }
                 }
             }
 
-            for (const RentalSlot &s : v.goods)
-                sql.exec(QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, POZNAMKA=? WHERE ID=?"),
-                         {s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
+            // Each entry's prices and note, and with them its good lent on or
+            // given back, in one call to the database per entry.
+            const QString itemParams = QStringLiteral(
+                "P_ITEM INTEGER = ?, P_CENA1 INTEGER = ?, P_CENA2 INTEGER = ?, P_CENA3 INTEGER = ?, P_ZALOHA INTEGER = ?, "
+                "P_POZNAMKA VARCHAR(512) = ?, P_GOOD INTEGER = ?");
+            const QString updateItem = QStringLiteral(
+                "  UPDATE RENT_GOOD SET CENA1=:P_CENA1, CENA2=:P_CENA2, CENA3=:P_CENA3, ZALOHA=:P_ZALOHA, "
+                "POZNAMKA=:P_POZNAMKA WHERE ID=:P_ITEM;\n");
+            auto itemValues = [](const RentalSlot &s) {
+                return QVariantList{s.rentGoodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.goodId};
+            };
             if (staysLent) {
+                SaveStatement lendItem(main, QStringLiteral("EXECUTE BLOCK (") + itemParams
+                                                 + QStringLiteral(", P_OD DATE = ?, P_DO DATE = ?) AS\nBEGIN\n") + updateItem
+                                                 + QStringLiteral("  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, "
+                                                                  "PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\nEND"));
                 for (const RentalSlot &s : v.goods)
-                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=?, PUJCENO_DO=? WHERE ID=?"),
-                             {v.start, v.end, s.goodId});
+                    lendItem.exec(itemValues(s) << v.start << v.end);
             } else if (returning) {
                 QList<int> firstPrices;
                 for (const RentalSlot &s : v.goods)
                     firstPrices << s.cena1;
                 const QList<double> shares = ShareEarnings(v.total, firstPrices, Settings.RoundOn);
+                SaveStatement returnItem(
+                    main, QStringLiteral("EXECUTE BLOCK (") + itemParams
+                              + QStringLiteral(", P_SHARE DOUBLE PRECISION = ?) AS\nBEGIN\n") + updateItem
+                              + QStringLiteral("  UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
+                                               "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, VYDELANO=COALESCE(VYDELANO, 0)+:P_SHARE "
+                                               "WHERE ID=:P_GOOD;\nEND"));
                 for (qsizetype i = 0; i < v.goods.size(); ++i)
-                    sql.exec(QStringLiteral("UPDATE GOODS SET PUJCENI=0, PUJCENO_OD=NULL, PUJCENO_DO=NULL, "
-                                            "POCET_PUJC=COALESCE(POCET_PUJC, 0)+1, VYDELANO=COALESCE(VYDELANO, 0)+? "
-                                            "WHERE ID=?"),
-                             {shares[i], v.goods[i].goodId});
+                    returnItem.exec(itemValues(v.goods[i]) << shares[i]);
                 if (v.customerId > 0)
                     sql.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=MAXVALUE(COALESCE(AKT_PUJC, 0)-1, 0), "
                                             "POCET_PRONAJMU=COALESCE(POCET_PRONAJMU, 0)+1, "
                                             "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"),
                              {v.total, v.customerId});
+            } else {
+                SaveStatement updateOnly(main, QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, "
+                                                              "POZNAMKA=? WHERE ID=?"));
+                for (const RentalSlot &s : v.goods)
+                    updateOnly.exec({s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
             }
 
             QStringList cols{QStringLiteral("STAV_PUJC")};

@@ -1,12 +1,15 @@
 // The rental save against a real database: the running figures of goods and
 // customers through lending and return (written relative to what the database
 // holds), the edit of a lent rental, a typed-in customer's return, the earnings
-// shared among the goods, and two workstations lending at the same moment.
+// shared among the goods, two workstations lending at the same moment, and the
+// indexes of RENT no statement needs dropped from older databases.
 #include "base/settings.h"
+#include "data/schemaupgrade.h"
 #include "rentals/rentalsave.h"
 #include "rentals/tests/rentalrows.h"
 #include "tests/testdb.h"
 
+#include <QProcess>
 #include <QtTest>
 #include <atomic>
 #include <thread>
@@ -28,6 +31,9 @@ private slots:
     void twoWorkstations();
     void goodLockedByAnotherWorkstation_data();
     void goodLockedByAnotherWorkstation();
+    void itemIdTakenByAnotherWorkstation();
+    void unusedRentIndexesAreDropped_data();
+    void unusedRentIndexesAreDropped();
 
 private:
     RentalModules modules(TestModules &m) { return {*m.vypujcka, *m.zbozi, *m.zakaznik}; }
@@ -112,8 +118,13 @@ void TestRentalSave::figuresThroughLendingAndReturn()
     SqlExecutor &sql = m_m->vypujcka->IBSQL1;
     QCOMPARE(customer(sql, 1), (CustomerFigures{-1, 0, 0}));
     RentalValues v = rental(1, {1, 2}, 800);
+    const QString note = QStringLiteral("Žluťoučký kůň, ") + QString(497, u'ř');
+    v.goods[1].poznamka = note;
     const SaveResult made = SaveNewRental(modules(*m_m), v);
     QCOMPARE(made.status, SaveResult::Saved);
+    QCOMPARE(slotsOf(made.rentId).size(), 2);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=?"), {slotsOf(made.rentId)[1].rentGoodId}).toString(),
+             note);
     // Lent: one rental out; money and the count come at the return.
     QCOMPARE(customer(sql, 1), (CustomerFigures{1, 0, 0}));
     for (int g : {1, 2}) {
@@ -320,6 +331,113 @@ void TestRentalSave::goodLockedByAnotherWorkstation()
         QCOMPARE(good(sql, 1).pujceni, 1);
         QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 2);
     }
+}
+
+void TestRentalSave::itemIdTakenByAnotherWorkstation()
+{
+    // Another workstation is storing a rental item under the identifier this
+    // save takes next; it commits while this save waits for that key.
+    TestModules other(m_db->dbPath());
+    QVERIFY(other.connected);
+    other.vypujcka->IBSQL1.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1) VALUES (1, 3, 0)"));
+    std::thread finish([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        other.main.CommitWork();
+    });
+    RentalValues v = rental(1, {1, 2});
+    v.goods[1].poznamka = QStringLiteral("bez kabelu");
+    const SaveResult r = SaveNewRental(modules(*m_m), v);
+    finish.join();
+    QCOMPARE(r.status, SaveResult::Saved);
+    const QList<RentalSlot> stored = slotsOf(r.rentId);
+    QCOMPARE(stored.size(), 2);
+    QCOMPARE(stored[0].rentGoodId, 2);
+    QCOMPARE(stored[0].goodId, 1);
+    QCOMPARE(stored[1].rentGoodId, 3);
+    QCOMPARE(stored[1].goodId, 2);
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=3")).toString(), QStringLiteral("bez kabelu"));
+    QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 3);
+    QCOMPARE(good(sql, 1).pujceni, 1);
+    QCOMPARE(good(sql, 2).pujceni, 1);
+    QCOMPARE(customer(sql, 1).akt, 1);
+}
+
+void TestRentalSave::unusedRentIndexesAreDropped_data()
+{
+    QTest::addColumn<bool>("otherCopyUsesThem");
+    QTest::newRow("no other copy") << false;
+    QTest::newRow("another copy has a statement on them") << true;
+}
+
+void TestRentalSave::unusedRentIndexesAreDropped()
+{
+    QFETCH(bool, otherCopyUsesThem);
+    // A database of an older version: two more indexes on RENT.
+    auto indexes = [](SqlExecutor &sql) {
+        QStringList names;
+        const db::RowSet r = sql.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$RELATION_NAME='RENT' "
+                                                       "AND RDB$INDEX_NAME STARTING WITH 'IX_' ORDER BY 1"));
+        for (int i = 0; i < r.rowCount(); ++i)
+            names << r.toString(i, 0);
+        return names;
+    };
+    const QStringList kept{QStringLiteral("IX_RENT_DO"), QStringLiteral("IX_RENT_EVID_DESC"), QStringLiteral("IX_RENT_ID_DESC"),
+                           QStringLiteral("IX_RENT_STAV"), QStringLiteral("IX_RENT_ZAK")};
+    QCOMPARE(indexes(m_m->vypujcka->IBSQL1), kept);
+    m_m->main.CommitWork();
+    db::Attachment &att = m_m->main.IBDatabase1;
+    att.executeImmediate(QStringLiteral("CREATE INDEX IX_RENT_EVID ON RENT (EVID_CISLO)"));
+    att.executeImmediate(QStringLiteral("CREATE INDEX IX_RENT_ZBOZI1 ON RENT (ID_ZBOZI1)"));
+    QCOMPARE(indexes(m_m->vypujcka->IBSQL1).size(), kept.size() + 2);
+    m_m.reset();
+
+    // A copy still running the older version, with statements on them.
+    std::unique_ptr<TestModules> old;
+    std::unique_ptr<db::Statement> byNumber, bySlot;
+    if (otherCopyUsesThem) {
+        old = std::make_unique<TestModules>(m_db->dbPath());
+        QVERIFY(old->connected);
+        db::Transaction &t = old->main.transaction();
+        byNumber = std::make_unique<db::Statement>(t, QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EVID_CISLO=?"));
+        bySlot = std::make_unique<db::Statement>(
+            t, QStringLiteral("SELECT COUNT(*) FROM RENT A JOIN RENT_GOOD B ON A.ID_ZBOZI1=B.ID WHERE B.ID_ZBOZI=?"));
+        QCOMPARE(byNumber->scalar({1}).toInt(), 0);
+        QCOMPARE(bySlot->scalar({1}).toInt(), 0);
+    }
+    // Connecting drops them, also while the other copy has statements on them;
+    // that copy goes on working, and the database stays sound.
+    m_m = std::make_unique<TestModules>(m_db->dbPath());
+    QVERIFY(m_m->connected);
+    QCOMPARE(indexes(m_m->vypujcka->IBSQL1), kept);
+    m_m->main.CommitWork();
+    if (otherCopyUsesThem) {
+        old->vypujcka->IBSQL1.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC, ID_ZBOZI1) VALUES (900, 77, 0, 5)"));
+        old->main.CommitWork();
+        QCOMPARE(byNumber->scalar({77}).toInt(), 1);
+        QCOMPARE(m_m->vypujcka->IBSQL1.scalar(QStringLiteral("SELECT ID FROM RENT WHERE EVID_CISLO=77")).toInt(), 900);
+        m_m->main.CommitWork();
+        byNumber.reset();
+        bySlot.reset();
+        old.reset();
+    }
+
+    // The look-up of one evidence number runs on the descending index, and the
+    // save works as before.
+    const QString plan = RunIsql(m_db->fileName(), QStringLiteral("SET PLANONLY ON;\nSELECT COUNT(*) FROM RENT WHERE EVID_CISLO=5;"),
+                                 QStringLiteral("tulipwand"));
+    QVERIFY2(plan.contains(QStringLiteral("INDEX (IX_RENT_EVID_DESC)")), qPrintable(plan));
+    RentalValues v = rental(1, {1, 2});
+    v.evidCislo = 5;
+    QCOMPARE(SaveNewRental(modules(*m_m), v).status, SaveResult::Saved);
+    QCOMPARE(OverEvidCisloDb(m_m->vypujcka->IBSQL1, 5), otherCopyUsesThem ? 78 : 6);
+    m_m.reset();
+    QProcess check;
+    check.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                         QStringLiteral("-password"), QStringLiteral("tulipwand"), m_db->fileName()});
+    QVERIFY(check.waitForFinished(60000));
+    const QString found = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+    QVERIFY2(check.exitCode() == 0 && found.trimmed().isEmpty(), qPrintable(found));
 }
 
 QTEST_MAIN(TestRentalSave)
