@@ -66,8 +66,11 @@ bool ChangeJournal::install(db::Attachment &att, QString *error)
     step(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='CHANGE_LOG'"),
          QStringLiteral("CREATE TABLE CHANGE_LOG (SEQ INTEGER NOT NULL PRIMARY KEY, TABLE_NAME VARCHAR(31) NOT NULL, "
                         "ROW_ID INTEGER, KIND CHAR(1), CHANGED_AT DATE)"));
-    step(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_CHANGE_LOG_AT'"),
-         QStringLiteral("CREATE INDEX IX_CHANGE_LOG_AT ON CHANGE_LOG (CHANGED_AT)"));
+    // The journal holds about a day of entries: the prune at start reads them
+    // all, which is cheaper than an index that every commit would write to.
+    step(QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS "
+                        "(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_CHANGE_LOG_AT')"),
+         QStringLiteral("DROP INDEX IX_CHANGE_LOG_AT"));
     if (reasons.isEmpty()) {
         for (const QString &table : tables())
             step(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME='%1_EVENT_DB' "
