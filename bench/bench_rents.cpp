@@ -158,7 +158,17 @@ int main(int argc, char **argv)
                         k.edit->setText(k.text);
                         return m.sample();
                     },
-                    [&] { return floorOf(t, listStatements(dm)); });
+                    [&] {
+                        // The rows held are filtered in the program; the floor
+                        // is what fetching only the rentals listed would cost.
+                        std::vector<Fetch> fetches = listStatements(dm);
+                        if (k.edit == panel.editSearchRents3)
+                            for (Fetch &f : fetches) {
+                                f.sql += QStringLiteral(" AND A.EVID_CISLO=?");
+                                f.params << k.text.toInt();
+                            }
+                        return floorOf(t, fetches);
+                    });
             k.edit->clear();
         }
 

@@ -145,7 +145,7 @@ void Query::arrange()
     std::vector<int> rows;
     rows.reserve(size_t(n));
     for (int r = 0; r < n; ++r)
-        if (acceptRow(r))
+        if (isLive(r) && acceptRow(r))
             rows.push_back(r);
     std::stable_sort(rows.begin(), rows.end(), [this](int a, int b) { return compareRows(a, b) < 0; });
     setVisibleRows(std::move(rows));

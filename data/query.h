@@ -129,6 +129,12 @@ protected:
     bool keyed() const { return m_keyCol >= 0; }
     const SqlShape &shape() const { return m_shape; }
     const QHash<qint64, int> &keyRows() const { return m_keyRow; }
+    // Whether a base row is the one its key stands for now (a patch leaves the
+    // replaced and the deleted rows behind until the rows are compacted).
+    bool isLive(int baseRow) const
+    {
+        return m_deadRows == 0 || m_keyCol < 0 || m_keyRow.value(keyOf(baseRow), -1) == baseRow;
+    }
     TDataModule_main &m_main;
     db::RowSet m_rows;
 

@@ -475,7 +475,7 @@ void RentalQuery::arrange()
     std::vector<int> visible;
     visible.reserve(size_t(n));
     for (int r = 0; r < n; ++r)
-        if (acceptRow(r))
+        if (isLive(r) && acceptRow(r))
             visible.push_back(r);
     if (!keyed()) {
         setVisibleRows(std::move(visible));

@@ -714,6 +714,26 @@ void TestRentsList::reloadKeepsTheSelectedRental()
     m_m->openAll();
     QCOMPARE(ids(true), (QList<int>{2, 3, 1}));
     QCOMPARE(ids(false), (QList<int>{4, 5, 9}));
+    // Rentals edited and deleted since the rows were read: a new sort or
+    // search lists each rental once, as it is now, and no deleted one.
+    m_panel->editSearchRents2->clear();
+    m_m->vypujcka->IBSQL1.exec(QStringLiteral("UPDATE RENT SET ZAS_JMENO='Změna' WHERE ID IN (1, 4)"));
+    m_m->vypujcka->IBSQL1.exec(QStringLiteral("DELETE FROM RENT WHERE ID=5"));
+    m_m->main.CommitWork();
+    m_m->openAll();
+    m_list->gridRentsLendTitleClick(QStringLiteral("EVID_CISLO"));
+    m_list->gridRentsReturnTitleClick(QStringLiteral("PUJC_DO"));
+    auto sorted = [](QList<int> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    QCOMPARE(sorted(ids(true)), (QList<int>{1, 2, 3}));
+    QCOMPARE(sorted(ids(false)), (QList<int>{4, 6, 9}));
+    const int number = m_m->vypujcka->IBSQL1.scalar(QStringLiteral("SELECT EVID_CISLO FROM RENT WHERE ID=4")).toInt();
+    m_panel->editSearchRents3->setText(QString::number(number));
+    Query *returned = m_m->vypujcka->IBQVypujckyV;
+    QCOMPARE(returned->recordCount(), 1);
+    QCOMPARE(returned->asString(0, QStringLiteral("ZAS_JMENO")), QStringLiteral("Změna"));
 }
 
 // ------------------------------------------------------ the main window
