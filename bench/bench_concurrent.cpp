@@ -5,14 +5,17 @@
 //   bench_concurrent [--writers 3] [--saves 1000]
 //
 // Each writer is a process of its own with its own connection, saving goods the
-// way the program does: RunWrite, a new identifier as the highest plus one, a
-// name unique to the writer and save. Afterwards the rows are counted: nothing
+// way the program does: RunWrite, a new identifier from NextId (data/newids.h),
+// a name unique to the writer and save. Afterwards the rows are counted: nothing
 // may be lost, nothing duplicated, no save refused. Prints the wall time, the
-// saves per second and how many attempts the clashes took.
+// saves per second, how many attempts the clashes took and what each clash was;
+// a refused save is listed with the refusal of each of its attempts.
 #include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
+#include "data/newids.h"
+#include "data/query.h"
 #include "data/writeunit.h"
 
 #include <QCommandLineParser>
@@ -22,7 +25,10 @@
 #include <QFile>
 #include <QProcess>
 
+#include <ibase.h>
+
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,11 +57,28 @@ QString serverValue(const char *key)
 class CountingMessages : public MessagePresenter {
 public:
     int shown = 0;
-    void info(const QString &, const QString &) override { ++shown; }
+    QString last;
+    void info(const QString &text, const QString &) override { ++shown; last = text; }
     bool question(const QString &, const QString &) override { return false; }
-    void error(const QString &, const QString &) override { ++shown; }
+    void error(const QString &text, const QString &) override { ++shown; last = text; }
     int showModal(QDialog *) override { return 0; }
 };
+
+// What kind of refusal an attempt met, for the summary of clashes.
+const char *clashKind(const db::DbError &e)
+{
+    if (e.isUniqueViolation())
+        return "key taken";
+    if (e.hasCode(isc_deadlock) && e.hasCode(isc_update_conflict))
+        return "update conflict";
+    if (e.hasCode(isc_lock_timeout))
+        return "lock wait timed out";
+    if (e.hasCode(isc_lock_conflict))
+        return "lock conflict";
+    if (e.hasCode(isc_deadlock))
+        return "deadlock";
+    return "other";
+}
 
 int runWriter(const QString &path, const QString &password, int writer, int saves)
 {
@@ -68,24 +91,34 @@ int runWriter(const QString &path, const QString &password, int writer, int save
         std::fprintf(stderr, "writer %d: %s\n", writer, qPrintable(dm.lastError()));
         return 2;
     }
+    SqlExecutor sql(dm);
     int refused = 0, attempts = 0, errors = 0;
+    std::map<QString, int> clashes;
     for (int i = 0; i < saves; ++i) {
         try {
             QElapsedTimer one;
             one.start();
             const int before = attempts;
+            QStringList why;
             const bool ok = RunWrite(dm, [&] {
                 ++attempts;
-                db::Transaction &t = dm.transaction();
-                const int id = db::Statement(t, QStringLiteral("SELECT MAX(ID) FROM GOODS")).scalar().toInt() + 1;
-                db::execSql(t, QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
-                            {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
-                dm.noteRowsWritten(1);
+                try {
+                    const int id = NextId(sql, KeyColumn::GoodId);
+                    sql.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
+                                   {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
+                } catch (const db::DbError &e) {
+                    ++clashes[QLatin1String(clashKind(e))];
+                    why << QStringLiteral("%1 ms %2: %3")
+                               .arg(one.elapsed())
+                               .arg(QLatin1String(clashKind(e)), e.message().simplified().left(160));
+                    throw;
+                }
             });
             if (!ok) {
                 ++refused;
-                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms\n", writer, i,
-                             attempts - before, qlonglong(one.elapsed()));
+                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms (%s)\n%s\n", writer, i,
+                             attempts - before, qlonglong(one.elapsed()), qPrintable(messages.last),
+                             qPrintable(QStringLiteral("  ") + why.join(QStringLiteral("\n  "))));
             }
         } catch (const db::DbError &e) {
             ++errors;
@@ -94,6 +127,8 @@ int runWriter(const QString &path, const QString &password, int writer, int save
     }
     dm.CloseDatabase();
     SetMessagePresenter(nullptr);
+    for (const auto &[kind, n] : clashes)
+        std::fprintf(stderr, "writer %d: %d attempts met \"%s\"\n", writer, n, qPrintable(kind));
     std::printf("%d %d %d %d\n", refused, attempts, errors, messages.shown);
     return 0;
 }
