@@ -1,6 +1,9 @@
 #include "data/newids.h"
 
+#include "data/fbclient.h"
 #include "data/query.h"
+
+#include <ibase.h>
 
 #include <algorithm>
 
@@ -9,14 +12,26 @@ namespace {
 struct Key {
     const char *table;
     const char *column;
+    // The generator new identifiers come from; none for the numbers users see
+    // (highest plus one) and for the code books (kept numbered 1..n).
+    const char *generator;
 };
 
 // In the order of KeyColumn.
 constexpr Key kKeys[] = {
-    {"CUSTOMERS", "ID"},     {"GOODS", "ID"},        {"RESERVE", "ID"},       {"RENT", "ID"},
-    {"RENT_GOOD", "ID"},     {"RENT", "EVID_CISLO"}, {"INVOICE", "ID"},       {"INVOICE", "CIS_FAKT"},
-    {"USERS", "ID"},         {"TEXT_CONTRACT", "ID"}, {"TYPE_CUSTOMER", "ID"}, {"TYPE_GOOD", "ID"},
-    {"STATE_GOOD", "ID"},
+    {"CUSTOMERS", "ID", "G_CUSTOMERS_ID"},
+    {"GOODS", "ID", "G_GOODS_ID"},
+    {"RESERVE", "ID", "G_RESERVE_ID"},
+    {"RENT", "ID", "G_RENT_ID"},
+    {"RENT_GOOD", "ID", "G_RENT_GOOD_ID"},
+    {"RENT", "EVID_CISLO", nullptr},
+    {"INVOICE", "ID", "G_INVOICE_ID"},
+    {"INVOICE", "CIS_FAKT", nullptr},
+    {"USERS", "ID", "G_USERS_ID"},
+    {"TEXT_CONTRACT", "ID", "G_TEXT_CONTRACT_ID"},
+    {"TYPE_CUSTOMER", "ID", nullptr},
+    {"TYPE_GOOD", "ID", nullptr},
+    {"STATE_GOOD", "ID", nullptr},
 };
 static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == size_t(KeyColumn::GoodStateId) + 1, "one entry per KeyColumn");
 
@@ -36,7 +51,42 @@ int HighestValue(SqlExecutor &sql, KeyColumn key)
 
 int NextId(SqlExecutor &sql, KeyColumn key)
 {
-    return HighestValue(sql, key) + 1;
+    const Key &k = keyOf(key);
+    if (!k.generator)
+        return HighestValue(sql, key) + 1;
+    const QString generator = QLatin1String(k.generator);
+    qint64 next = 0;
+    qint64 highest = 0;
+    try {
+        const db::RowSet r = sql.select(QStringLiteral("SELECT GEN_ID(%1, 1), (SELECT MAX(%2) FROM %3) FROM RDB$DATABASE")
+                                            .arg(generator, QLatin1String(k.column), QLatin1String(k.table)));
+        next = r.toInt(0, 0);
+        highest = std::max<qint64>(0, r.toInt(0, 1));
+    } catch (const db::DbError &e) {
+        // A database whose generator could not be made (or may not be used by
+        // this login) goes on with the highest plus one; RunWrite's retries
+        // cover the clashes that allows.
+        if (!e.hasCode(isc_gennotdef) && !e.hasCode(isc_no_priv))
+            throw;
+        return HighestValue(sql, key) + 1;
+    }
+    if (next > highest)
+        return int(next);
+    // Rows saved with numbers of their own (an older version of the program,
+    // an import) are above the generator: it jumps past them. Another copy
+    // stepping it meanwhile only makes the jump land higher; what it returns
+    // was given to nobody else.
+    return int(sql.scalar(QStringLiteral("SELECT GEN_ID(%1, CAST(? AS INTEGER)) FROM RDB$DATABASE").arg(generator), {highest + 1 - next})
+                   .toLongLong());
+}
+
+QStringList IdGenerators()
+{
+    QStringList names;
+    for (const Key &k : kKeys)
+        if (k.generator)
+            names << QLatin1String(k.generator);
+    return names;
 }
 
 int FreeNumber(SqlExecutor &sql, KeyColumn key, int wished)

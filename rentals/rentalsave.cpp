@@ -212,7 +212,6 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 throw Stop{SaveResult::NoGoods, {}};
 
             // The rental's goods.
-            int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
             // Each entry stored and its good lent in one call to the database.
             SaveStatement lendItem(
                 main, QStringLiteral("EXECUTE BLOCK (P_ID INTEGER = ?, P_GOOD INTEGER = ?, P_CENA1 INTEGER = ?, "
@@ -227,7 +226,7 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
-                ++rentGoodId;
+                const int rentGoodId = NextId(sql, KeyColumn::RentalItemId);
                 lendItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, v.start, v.end});
                 slotIds << rentGoodId;
             }
