@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMutex>
 #include <QSet>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -139,6 +140,17 @@ void LanguageFile::logTooLong(const QString &source) const
     QString names = m_tooLong.mid(0, kNamed).join(QStringLiteral(", "));
     if (m_tooLong.size() > kNamed)
         names += QStringLiteral(" and %1 more").arg(m_tooLong.size() - kNamed);
+    // The program reads its language file more than once (the list of
+    // languages, the language itself): the same finding is logged once.
+    static QMutex mutex;
+    static QSet<QString> logged;
+    {
+        const QMutexLocker lock(&mutex);
+        const QString finding = source + QLatin1Char('\n') + names;
+        if (logged.contains(finding))
+            return;
+        logged.insert(finding);
+    }
     AppendLog(QStringLiteral("Language file %1: values longer than %2 characters left out, the built-in texts are shown: %3")
                   .arg(source)
                   .arg(kMaxValueLength)

@@ -318,7 +318,10 @@ private slots:
         QVERIFY(!lang.keys(QStringLiteral("S")).contains(QStringLiteral("K")) || leftOut.isEmpty());
         QCOMPARE(lang.value(QStringLiteral("S"), QStringLiteral("B")), QStringLiteral("b"));
         QCOMPARE(lang.tooLongValues(), leftOut);
-        // bug.log: one line for the file, naming what was left out; nothing when all was read.
+        // bug.log: one line for the file, naming what was left out, also when the
+        // file is read again (the program reads it more than once); nothing when all was read.
+        const LanguageFile again(path);
+        QCOMPARE(again.tooLongValues(), leftOut);
         QFile log(m_home->filePath(QStringLiteral("bug.log")));
         const QStringList lines = log.open(QIODevice::ReadOnly)
             ? QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
