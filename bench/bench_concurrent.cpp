@@ -8,8 +8,9 @@
 // way the program does: RunWrite, a new identifier from NextId (data/newids.h),
 // a name unique to the writer and save. Afterwards the rows are counted: nothing
 // may be lost, nothing duplicated, no save refused. Prints the wall time, the
-// saves per second, how many attempts the clashes took and what each clash was;
-// a refused save is listed with the refusal of each of its attempts.
+// saves per second, how many attempts the clashes took, the longest save and
+// what each clash was; a refused save is listed with the refusal of each of its
+// attempts.
 #include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/dbcreate.h"
@@ -27,6 +28,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -93,6 +95,7 @@ int runWriter(const QString &path, const QString &password, int writer, int save
     }
     SqlExecutor sql(dm);
     int refused = 0, attempts = 0, errors = 0;
+    qint64 longest = 0;
     std::map<QString, int> clashes;
     for (int i = 0; i < saves; ++i) {
         try {
@@ -114,6 +117,7 @@ int runWriter(const QString &path, const QString &password, int writer, int save
                     throw;
                 }
             });
+            longest = std::max(longest, one.elapsed());
             if (!ok) {
                 ++refused;
                 std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms (%s)\n%s\n", writer, i,
@@ -129,7 +133,7 @@ int runWriter(const QString &path, const QString &password, int writer, int save
     SetMessagePresenter(nullptr);
     for (const auto &[kind, n] : clashes)
         std::fprintf(stderr, "writer %d: %d attempts met \"%s\"\n", writer, n, qPrintable(kind));
-    std::printf("%d %d %d %d\n", refused, attempts, errors, messages.shown);
+    std::printf("%d %d %d %d %lld\n", refused, attempts, errors, messages.shown, qlonglong(longest));
     return 0;
 }
 
@@ -181,14 +185,16 @@ int main(int argc, char **argv)
         procs.push_back(std::move(proc));
     }
     int refused = 0, attempts = 0, errors = 0, failedWriters = 0;
+    qint64 longest = 0;
     for (auto &proc : procs) {
         proc->waitForFinished(-1);
         const QList<QByteArray> f = proc->readAllStandardOutput().trimmed().split(' ');
-        if (proc->exitCode() != 0 || f.size() < 4) {
+        if (proc->exitCode() != 0 || f.size() < 5) {
             ++failedWriters;
             continue;
         }
         refused += f[0].toInt();
+        longest = std::max(longest, f[4].toLongLong());
         attempts += f[1].toInt();
         errors += f[2].toInt();
     }
@@ -211,6 +217,7 @@ int main(int argc, char **argv)
     std::printf("writers %d x saves %d: %.1f s wall, %.0f saves/s\n", writers, saves, seconds, wanted / seconds);
     std::printf("rows %d of %d, lost %d, duplicated %d, refused %d, errors %d, writers failed %d\n", rows, wanted,
                 wanted - names - refused, rows - names + (names - ids), refused, errors, failedWriters);
-    std::printf("attempts %d (%.2f per save)\n", attempts, double(attempts) / wanted);
+    std::printf("attempts %d (%.2f per save), longest save %lld ms (the window waits that long)\n", attempts,
+                double(attempts) / wanted, qlonglong(longest));
     return rows == wanted && names == wanted && ids == wanted && refused == 0 && errors == 0 && failedWriters == 0 ? 0 : 1;
 }
