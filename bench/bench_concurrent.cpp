@@ -2,11 +2,12 @@
 // test Firebird server on loopback (scripts/fbserver.sh; found as the tests find
 // it: $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env).
 //
-//   bench_concurrent [--writers 3] [--saves 1000]
+//   bench_concurrent [--writers 3] [--saves 1000] [--highest-plus-one]
 //
 // Each writer is a process of its own with its own connection, saving goods the
 // way the program does: RunWrite, a new identifier from NextId (data/newids.h),
-// a name unique to the writer and save. Afterwards the rows are counted: nothing
+// a name unique to the writer and save. --highest-plus-one takes the identifiers
+// as a database without the generators does. Afterwards the rows are counted: nothing
 // may be lost, nothing duplicated, no save refused. Prints the wall time, the
 // saves per second, how many attempts the clashes took, the longest save and
 // what each clash was; a refused save is listed with the refusal of each of its
@@ -82,7 +83,7 @@ const char *clashKind(const db::DbError &e)
     return "other";
 }
 
-int runWriter(const QString &path, const QString &password, int writer, int saves)
+int runWriter(const QString &path, const QString &password, int writer, int saves, bool highestPlusOne)
 {
     CountingMessages messages;
     SetMessagePresenter(&messages);
@@ -106,7 +107,7 @@ int runWriter(const QString &path, const QString &password, int writer, int save
             const bool ok = RunWrite(dm, [&] {
                 ++attempts;
                 try {
-                    const int id = NextId(sql, KeyColumn::GoodId);
+                    const int id = highestPlusOne ? HighestValue(sql, KeyColumn::GoodId) + 1 : NextId(sql, KeyColumn::GoodId);
                     sql.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
                                    {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
                 } catch (const db::DbError &e) {
@@ -145,6 +146,8 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.addOption({QStringLiteral("writers"), QStringLiteral("processes saving at once"), QStringLiteral("n"), QStringLiteral("3")});
     p.addOption({QStringLiteral("saves"), QStringLiteral("saves per process"), QStringLiteral("n"), QStringLiteral("1000")});
+    p.addOption({QStringLiteral("highest-plus-one"),
+                 QStringLiteral("identifiers as the highest plus one (a database without the generators)")});
     p.addOption({QStringLiteral("writer"), QStringLiteral("(internal) run as writer n"), QStringLiteral("n")});
     p.addOption({QStringLiteral("path"), QStringLiteral("(internal) database path"), QStringLiteral("path")});
     p.process(app);
@@ -152,7 +155,8 @@ int main(int argc, char **argv)
     const int saves = p.value(QStringLiteral("saves")).toInt();
     const QString password = serverValue("KOLVEX_TEST_FBPASSWORD");
     if (p.isSet(QStringLiteral("writer")))
-        return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves);
+        return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves,
+                         p.isSet(QStringLiteral("highest-plus-one")));
 
     const QString host = serverValue("KOLVEX_TEST_FBSERVER");
     if (host.isEmpty()) {
@@ -178,8 +182,11 @@ int main(int argc, char **argv)
     for (int w = 0; w < writers; ++w) {
         auto proc = std::make_unique<QProcess>();
         proc->setProgram(QCoreApplication::applicationFilePath());
-        proc->setArguments({QStringLiteral("--writer"), QString::number(w), QStringLiteral("--saves"), QString::number(saves),
-                            QStringLiteral("--path"), path});
+        QStringList args{QStringLiteral("--writer"), QString::number(w), QStringLiteral("--saves"), QString::number(saves),
+                         QStringLiteral("--path"), path};
+        if (p.isSet(QStringLiteral("highest-plus-one")))
+            args << QStringLiteral("--highest-plus-one");
+        proc->setArguments(args);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc->start();
         procs.push_back(std::move(proc));

@@ -51,16 +51,27 @@ int HighestValue(SqlExecutor &sql, KeyColumn key)
 
 int NextId(SqlExecutor &sql, KeyColumn key)
 {
+    return NextIds(sql, key, 1);
+}
+
+int NextIds(SqlExecutor &sql, KeyColumn key, int count)
+{
+    count = std::max(count, 1);
     const Key &k = keyOf(key);
     if (!k.generator)
         return HighestValue(sql, key) + 1;
     const QString generator = QLatin1String(k.generator);
-    qint64 next = 0;
+    // GEN_ID(G, n) steps the generator by n and returns the new value: the n
+    // values up to it are this caller's alone.
+    const QString step = QStringLiteral("SELECT GEN_ID(%1, CAST(? AS INTEGER)) FROM RDB$DATABASE").arg(generator);
+    qint64 last = 0;
     qint64 highest = 0;
     try {
-        const db::RowSet r = sql.select(QStringLiteral("SELECT GEN_ID(%1, 1), (SELECT MAX(%2) FROM %3) FROM RDB$DATABASE")
-                                            .arg(generator, QLatin1String(k.column), QLatin1String(k.table)));
-        next = r.toInt(0, 0);
+        const db::RowSet r =
+            sql.select(QStringLiteral("SELECT GEN_ID(%1, CAST(? AS INTEGER)), (SELECT MAX(%2) FROM %3) FROM RDB$DATABASE")
+                           .arg(generator, QLatin1String(k.column), QLatin1String(k.table)),
+                       {count});
+        last = r.toInt(0, 0);
         highest = std::max<qint64>(0, r.toInt(0, 1));
     } catch (const db::DbError &e) {
         // A database whose generator could not be made (or may not be used by
@@ -70,14 +81,15 @@ int NextId(SqlExecutor &sql, KeyColumn key)
             throw;
         return HighestValue(sql, key) + 1;
     }
-    if (next > highest)
-        return int(next);
+    if (last - count >= highest)
+        return int(last - count + 1);
     // Rows saved with numbers of their own (an older version of the program,
-    // an import) are above the generator: it jumps past them. Another copy
-    // stepping it meanwhile only makes the jump land higher; what it returns
-    // was given to nobody else.
-    return int(sql.scalar(QStringLiteral("SELECT GEN_ID(%1, CAST(? AS INTEGER)) FROM RDB$DATABASE").arg(generator), {highest + 1 - next})
-                   .toLongLong());
+    // an import) are above the generator: it jumps past them. The jump's own
+    // values are this caller's alone, and at least `count` of them; another
+    // copy stepping the generator meanwhile only makes it land higher.
+    const qint64 jump = std::max<qint64>(count, highest + count - last);
+    last = sql.scalar(step, {jump}).toLongLong();
+    return int(last - count + 1);
 }
 
 QStringList IdGenerators()

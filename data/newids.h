@@ -44,6 +44,10 @@ int HighestValue(SqlExecutor &sql, KeyColumn key);
 // the numbers and the code books, and without the generator, the highest value
 // plus one. Values taken by a write that is then rolled back are not given again.
 int NextId(SqlExecutor &sql, KeyColumn key);
+// The first of `count` consecutive new identifiers (the goods of one rental):
+// one step of the generator. Without a generator, the highest plus one and
+// the numbers after it.
+int NextIds(SqlExecutor &sql, KeyColumn key, int count);
 // The generators of the identifiers (the schema makes them).
 QStringList IdGenerators();
 // The wished number when no row holds it; the highest plus one when one does;

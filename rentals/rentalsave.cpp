@@ -223,10 +223,11 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                                      "  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\n"
                                      "END"));
             QVariantList slotIds;
+            const int firstRentGoodId = NextIds(sql, KeyColumn::RentalItemId, int(accepted.size()));
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
-                const int rentGoodId = NextId(sql, KeyColumn::RentalItemId);
+                const int rentGoodId = firstRentGoodId + i;
                 lendItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, v.start, v.end});
                 slotIds << rentGoodId;
             }

@@ -17,6 +17,8 @@ private slots:
     void uncommittedIdOfAnotherCopyIsNotTaken_data();
     void uncommittedIdOfAnotherCopyIsNotTaken();
     void generatorJumpsPastRowsWithNumbersOfTheirOwn();
+    void blocksOfTwoCopiesDoNotOverlap_data();
+    void blocksOfTwoCopiesDoNotOverlap();
     void numbersUsersSeeStayHighestPlusOne();
     void withoutTheGeneratorTheHighestPlusOne();
 
@@ -108,6 +110,43 @@ void TestNewIds::generatorJumpsPastRowsWithNumbersOfTheirOwn()
     m.main.CommitWork();
     QCOMPARE(NextId(sql, KeyColumn::GoodId), high + 3);
     m.main.RollbackWork();
+}
+
+void TestNewIds::blocksOfTwoCopiesDoNotOverlap_data()
+{
+    QTest::addColumn<int>("aheadByRows");
+    QTest::newRow("generator ahead of the rows") << 0;
+    QTest::newRow("rows ahead of the generator") << 40;
+}
+
+// The goods of a rental take a block of identifiers at once. Two copies that
+// take blocks while the other's rows are not committed get blocks of their own,
+// also when the generator has to jump past rows first, and every row goes in.
+void TestNewIds::blocksOfTwoCopiesDoNotOverlap()
+{
+    QFETCH(int, aheadByRows);
+    TestModules a(m_db->dbPath());
+    TestModules b(m_db->dbPath());
+    QVERIFY(a.connected && b.connected);
+    SqlExecutor &sa = a.vypujcka->IBSQL1;
+    SqlExecutor &sb = b.vypujcka->IBSQL1;
+    if (aheadByRows > 0) {
+        sa.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID) VALUES (?)"), {HighestValue(sa, KeyColumn::RentalItemId) + aheadByRows});
+        a.main.CommitWork();
+    }
+    const int highest = HighestValue(sa, KeyColumn::RentalItemId);
+    const int firstA = NextIds(sa, KeyColumn::RentalItemId, 5);
+    for (int i = 0; i < 5; ++i)
+        sa.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID) VALUES (?)"), {firstA + i});
+    const int firstB = NextIds(sb, KeyColumn::RentalItemId, 3);
+    for (int i = 0; i < 3; ++i)
+        sb.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID) VALUES (?)"), {firstB + i});
+    b.main.CommitWork();
+    a.main.CommitWork();
+    QVERIFY(firstA > highest && firstB > highest);
+    QVERIFY(firstB >= firstA + 5 || firstA >= firstB + 3);
+    QCOMPARE(sa.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT_GOOD WHERE ID > ?"), {highest}).toInt(), 8);
+    a.main.CommitWork();
 }
 
 // Evidence and invoice numbers go on from the highest present, as the shop
