@@ -173,6 +173,7 @@ void LanguageFile::parse(const QByteArray &bytes)
     if (ini.LoadData(text.constData(), size_t(text.size())) < 0)
         return;
 
+    QHash<qsizetype, QSet<QString>> tooLongKeys;   // by section position
     IniReader::TNamesDepend sections;
     ini.GetAllSections(sections);
     sections.sort(IniReader::Entry::LoadOrder());
@@ -188,7 +189,7 @@ void LanguageFile::parse(const QByteArray &bytes)
             m_sections.append(Section{sectionName, {}, {}});
         }
         Section &section = m_sections[pos];
-        QSet<QString> leftOut;   // folded keys whose first value was too long
+        QSet<QString> &leftOut = tooLongKeys[pos];   // folded keys whose first value was too long
 
         IniReader::TNamesDepend keys;
         ini.GetAllKeys(sectionEntry.pItem, keys);
@@ -205,7 +206,7 @@ void LanguageFile::parse(const QByteArray &bytes)
             QString value = stripQuotes(QString::fromUtf8(first ? first : ""));
             if (value.size() > kMaxValueLength) {
                 leftOut.insert(key);
-                m_tooLong << QStringLiteral("[%1] %2").arg(sectionName, keyName.left(64));
+                m_tooLong << QStringLiteral("[%1] %2").arg(sectionName.left(64), keyName.left(64));
                 continue;
             }
             section.keyOrder.append(keyName);

@@ -301,6 +301,8 @@ private slots:
             << toWindows1250(QStringLiteral("[S]\nK=") + letters + QStringLiteral("ž\nB=b\n")) << "built-in" << k;
         QTest::newRow("a later copy of the key does not stand in")
             << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nk=short\nB=b\n") << "built-in" << k;
+        QTest::newRow("nor does the key in the section written again")
+            << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nB=b\n[s]\nK=short\n") << "built-in" << k;
         QTest::newRow("same key in two sections")
             << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nB=b\n[T]\nK=" + QByteArray(limit + 1, 'x') + "\n")
             << "built-in" << QStringList{QStringLiteral("[S] K"), QStringLiteral("[T] K")};
