@@ -15,6 +15,8 @@
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMenu>
+#include <QMutex>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTranslator>
@@ -111,19 +113,56 @@ bool LanguageFile::load(const QString &path)
     QString why;
     const SmallFileRead read = ReadSmallFile(path, &bytes, &why);
     const bool ok = read == SmallFileRead::Read;
-    if (ok)
-        loadData(bytes);
-    else if (read != SmallFileRead::Missing)
-        AppendLog(QStringLiteral("Language file not read: ") + path + QStringLiteral(": ") + why);
+    if (ok) {
+        parse(bytes);
+        logTooLong(path);
+    } else {
+        m_tooLong.clear();
+        if (read != SmallFileRead::Missing)
+            AppendLog(QStringLiteral("Language file not read: ") + path + QStringLiteral(": ") + why);
+    }
     m_path = path;
     return ok;
 }
 
 void LanguageFile::loadData(const QByteArray &bytes)
 {
+    parse(bytes);
+    logTooLong(QStringLiteral("(text in memory)"));
+}
+
+void LanguageFile::logTooLong(const QString &source) const
+{
+    if (m_tooLong.isEmpty())
+        return;
+    // One line, whatever the number: a few names say enough.
+    constexpr qsizetype kNamed = 5;
+    QString names = m_tooLong.mid(0, kNamed).join(QStringLiteral(", "));
+    if (m_tooLong.size() > kNamed)
+        names += QStringLiteral(" and %1 more").arg(m_tooLong.size() - kNamed);
+    // The program reads its language file more than once (the list of
+    // languages, the language itself): the same finding is logged once.
+    static QMutex mutex;
+    static QSet<QString> logged;
+    {
+        const QMutexLocker lock(&mutex);
+        const QString finding = source + QLatin1Char('\n') + names;
+        if (logged.contains(finding))
+            return;
+        logged.insert(finding);
+    }
+    AppendLog(QStringLiteral("Language file %1: values longer than %2 characters left out, the built-in texts are shown: %3")
+                  .arg(source)
+                  .arg(kMaxValueLength)
+                  .arg(names));
+}
+
+void LanguageFile::parse(const QByteArray &bytes)
+{
     m_path.clear();
     m_sections.clear();
     m_index.clear();
+    m_tooLong.clear();
 
     // SimpleIni parses the text (as UTF-8, names kept as written); the index built
     // below gives the case-insensitive view, first occurrence first.
@@ -134,6 +173,7 @@ void LanguageFile::loadData(const QByteArray &bytes)
     if (ini.LoadData(text.constData(), size_t(text.size())) < 0)
         return;
 
+    QHash<qsizetype, QSet<QString>> tooLongKeys;   // by section position
     IniReader::TNamesDepend sections;
     ini.GetAllSections(sections);
     sections.sort(IniReader::Entry::LoadOrder());
@@ -149,6 +189,7 @@ void LanguageFile::loadData(const QByteArray &bytes)
             m_sections.append(Section{sectionName, {}, {}});
         }
         Section &section = m_sections[pos];
+        QSet<QString> &leftOut = tooLongKeys[pos];   // folded keys whose first value was too long
 
         IniReader::TNamesDepend keys;
         ini.GetAllKeys(sectionEntry.pItem, keys);
@@ -156,14 +197,20 @@ void LanguageFile::loadData(const QByteArray &bytes)
         for (const auto &keyEntry : keys) {
             const QString keyName = QString::fromUtf8(keyEntry.pItem);
             const QString key = fold(keyName);
-            if (section.values.contains(key))
+            if (section.values.contains(key) || leftOut.contains(key))
                 continue;
             IniReader::TNamesDepend values;
             ini.GetAllValues(sectionEntry.pItem, keyEntry.pItem, values);
             values.sort(IniReader::Entry::LoadOrder());
             const char *first = values.empty() ? "" : values.front().pItem;
+            QString value = stripQuotes(QString::fromUtf8(first ? first : ""));
+            if (value.size() > kMaxValueLength) {
+                leftOut.insert(key);
+                m_tooLong << QStringLiteral("[%1] %2").arg(sectionName.left(64), keyName.left(64));
+                continue;
+            }
             section.keyOrder.append(keyName);
-            section.values.insert(key, stripQuotes(QString::fromUtf8(first ? first : "")));
+            section.values.insert(key, std::move(value));
         }
     }
 }

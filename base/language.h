@@ -39,6 +39,16 @@ public:
     bool load(const QString &path);
     void loadData(const QByteArray &bytes);
 
+    // A value longer than this is no text a window can show: laid out on a
+    // button or a check box it makes the control, and with it the main window,
+    // hundreds of thousands of pixels wide (hundreds of MB of window memory).
+    // Such a value is left out, as if the file did not have the key, so the
+    // built-in text is shown; bug.log gets one line per file naming them. The
+    // longest text the shipped files hold is about 150 characters.
+    static constexpr qsizetype kMaxValueLength = 4096;
+    // The values left out for their length, as "[Section] Key", in file order.
+    QStringList tooLongValues() const { return m_tooLong; }
+
     // The path given to load(), empty for data loaded from memory.
     QString path() const { return m_path; }
     bool isEmpty() const { return m_sections.isEmpty(); }
@@ -62,8 +72,11 @@ private:
         QHash<QString, QString> values;       // folded key -> value
     };
     const Section *find(const QString &section) const;
+    void parse(const QByteArray &bytes);
+    void logTooLong(const QString &source) const;
 
     QString m_path;
+    QStringList m_tooLong;
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_index;        // folded section name -> position
 };

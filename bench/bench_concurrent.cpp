@@ -2,17 +2,22 @@
 // test Firebird server on loopback (scripts/fbserver.sh; found as the tests find
 // it: $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env).
 //
-//   bench_concurrent [--writers 3] [--saves 1000]
+//   bench_concurrent [--writers 3] [--saves 1000] [--highest-plus-one]
 //
 // Each writer is a process of its own with its own connection, saving goods the
-// way the program does: RunWrite, a new identifier as the highest plus one, a
-// name unique to the writer and save. Afterwards the rows are counted: nothing
+// way the program does: RunWrite, a new identifier from NextId (data/newids.h),
+// a name unique to the writer and save. --highest-plus-one takes the identifiers
+// as a database without the generators does. Afterwards the rows are counted: nothing
 // may be lost, nothing duplicated, no save refused. Prints the wall time, the
-// saves per second and how many attempts the clashes took.
+// saves per second, how many attempts the clashes took, the longest save and
+// what each clash was; a refused save is listed with the refusal of each of its
+// attempts.
 #include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
+#include "data/newids.h"
+#include "data/query.h"
 #include "data/writeunit.h"
 
 #include <QCommandLineParser>
@@ -22,7 +27,11 @@
 #include <QFile>
 #include <QProcess>
 
+#include <ibase.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -51,13 +60,30 @@ QString serverValue(const char *key)
 class CountingMessages : public MessagePresenter {
 public:
     int shown = 0;
-    void info(const QString &, const QString &) override { ++shown; }
+    QString last;
+    void info(const QString &text, const QString &) override { ++shown; last = text; }
     bool question(const QString &, const QString &) override { return false; }
-    void error(const QString &, const QString &) override { ++shown; }
+    void error(const QString &text, const QString &) override { ++shown; last = text; }
     int showModal(QDialog *) override { return 0; }
 };
 
-int runWriter(const QString &path, const QString &password, int writer, int saves)
+// What kind of refusal an attempt met, for the summary of clashes.
+const char *clashKind(const db::DbError &e)
+{
+    if (e.isUniqueViolation())
+        return "key taken";
+    if (e.hasCode(isc_deadlock) && e.hasCode(isc_update_conflict))
+        return "update conflict";
+    if (e.hasCode(isc_lock_timeout))
+        return "lock wait timed out";
+    if (e.hasCode(isc_lock_conflict))
+        return "lock conflict";
+    if (e.hasCode(isc_deadlock))
+        return "deadlock";
+    return "other";
+}
+
+int runWriter(const QString &path, const QString &password, int writer, int saves, bool highestPlusOne)
 {
     CountingMessages messages;
     SetMessagePresenter(&messages);
@@ -68,24 +94,36 @@ int runWriter(const QString &path, const QString &password, int writer, int save
         std::fprintf(stderr, "writer %d: %s\n", writer, qPrintable(dm.lastError()));
         return 2;
     }
+    SqlExecutor sql(dm);
     int refused = 0, attempts = 0, errors = 0;
+    qint64 longest = 0;
+    std::map<QString, int> clashes;
     for (int i = 0; i < saves; ++i) {
         try {
             QElapsedTimer one;
             one.start();
             const int before = attempts;
+            QStringList why;
             const bool ok = RunWrite(dm, [&] {
                 ++attempts;
-                db::Transaction &t = dm.transaction();
-                const int id = db::Statement(t, QStringLiteral("SELECT MAX(ID) FROM GOODS")).scalar().toInt() + 1;
-                db::execSql(t, QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
-                            {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
-                dm.noteRowsWritten(1);
+                try {
+                    const int id = highestPlusOne ? HighestValue(sql, KeyColumn::GoodId) + 1 : NextId(sql, KeyColumn::GoodId);
+                    sql.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (?, ?)"),
+                                   {id, QStringLiteral("w%1-%2").arg(writer).arg(i)});
+                } catch (const db::DbError &e) {
+                    ++clashes[QLatin1String(clashKind(e))];
+                    why << QStringLiteral("%1 ms %2: %3")
+                               .arg(one.elapsed())
+                               .arg(QLatin1String(clashKind(e)), e.message().simplified().left(160));
+                    throw;
+                }
             });
+            longest = std::max(longest, one.elapsed());
             if (!ok) {
                 ++refused;
-                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms\n", writer, i,
-                             attempts - before, qlonglong(one.elapsed()));
+                std::fprintf(stderr, "writer %d: save %d refused after %d attempts, %lld ms (%s)\n%s\n", writer, i,
+                             attempts - before, qlonglong(one.elapsed()), qPrintable(messages.last),
+                             qPrintable(QStringLiteral("  ") + why.join(QStringLiteral("\n  "))));
             }
         } catch (const db::DbError &e) {
             ++errors;
@@ -94,7 +132,9 @@ int runWriter(const QString &path, const QString &password, int writer, int save
     }
     dm.CloseDatabase();
     SetMessagePresenter(nullptr);
-    std::printf("%d %d %d %d\n", refused, attempts, errors, messages.shown);
+    for (const auto &[kind, n] : clashes)
+        std::fprintf(stderr, "writer %d: %d attempts met \"%s\"\n", writer, n, qPrintable(kind));
+    std::printf("%d %d %d %d %lld\n", refused, attempts, errors, messages.shown, qlonglong(longest));
     return 0;
 }
 
@@ -106,6 +146,8 @@ int main(int argc, char **argv)
     QCommandLineParser p;
     p.addOption({QStringLiteral("writers"), QStringLiteral("processes saving at once"), QStringLiteral("n"), QStringLiteral("3")});
     p.addOption({QStringLiteral("saves"), QStringLiteral("saves per process"), QStringLiteral("n"), QStringLiteral("1000")});
+    p.addOption({QStringLiteral("highest-plus-one"),
+                 QStringLiteral("identifiers as the highest plus one (a database without the generators)")});
     p.addOption({QStringLiteral("writer"), QStringLiteral("(internal) run as writer n"), QStringLiteral("n")});
     p.addOption({QStringLiteral("path"), QStringLiteral("(internal) database path"), QStringLiteral("path")});
     p.process(app);
@@ -113,7 +155,8 @@ int main(int argc, char **argv)
     const int saves = p.value(QStringLiteral("saves")).toInt();
     const QString password = serverValue("KOLVEX_TEST_FBPASSWORD");
     if (p.isSet(QStringLiteral("writer")))
-        return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves);
+        return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves,
+                         p.isSet(QStringLiteral("highest-plus-one")));
 
     const QString host = serverValue("KOLVEX_TEST_FBSERVER");
     if (host.isEmpty()) {
@@ -139,21 +182,26 @@ int main(int argc, char **argv)
     for (int w = 0; w < writers; ++w) {
         auto proc = std::make_unique<QProcess>();
         proc->setProgram(QCoreApplication::applicationFilePath());
-        proc->setArguments({QStringLiteral("--writer"), QString::number(w), QStringLiteral("--saves"), QString::number(saves),
-                            QStringLiteral("--path"), path});
+        QStringList args{QStringLiteral("--writer"), QString::number(w), QStringLiteral("--saves"), QString::number(saves),
+                         QStringLiteral("--path"), path};
+        if (p.isSet(QStringLiteral("highest-plus-one")))
+            args << QStringLiteral("--highest-plus-one");
+        proc->setArguments(args);
         proc->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         proc->start();
         procs.push_back(std::move(proc));
     }
     int refused = 0, attempts = 0, errors = 0, failedWriters = 0;
+    qint64 longest = 0;
     for (auto &proc : procs) {
         proc->waitForFinished(-1);
         const QList<QByteArray> f = proc->readAllStandardOutput().trimmed().split(' ');
-        if (proc->exitCode() != 0 || f.size() < 4) {
+        if (proc->exitCode() != 0 || f.size() < 5) {
             ++failedWriters;
             continue;
         }
         refused += f[0].toInt();
+        longest = std::max(longest, f[4].toLongLong());
         attempts += f[1].toInt();
         errors += f[2].toInt();
     }
@@ -176,6 +224,7 @@ int main(int argc, char **argv)
     std::printf("writers %d x saves %d: %.1f s wall, %.0f saves/s\n", writers, saves, seconds, wanted / seconds);
     std::printf("rows %d of %d, lost %d, duplicated %d, refused %d, errors %d, writers failed %d\n", rows, wanted,
                 wanted - names - refused, rows - names + (names - ids), refused, errors, failedWriters);
-    std::printf("attempts %d (%.2f per save)\n", attempts, double(attempts) / wanted);
+    std::printf("attempts %d (%.2f per save), longest save %lld ms (the window waits that long)\n", attempts,
+                double(attempts) / wanted, qlonglong(longest));
     return rows == wanted && names == wanted && ids == wanted && refused == 0 && errors == 0 && failedWriters == 0 ? 0 : 1;
 }

@@ -183,6 +183,17 @@ CREATE TABLE USERS (
   PRAVA SMALLINT
 );
 
+/* New identifiers of these tables come from their generators: two copies of
+   the program saving at once never take the same one. */
+CREATE GENERATOR G_CUSTOMERS_ID;
+CREATE GENERATOR G_GOODS_ID;
+CREATE GENERATOR G_RESERVE_ID;
+CREATE GENERATOR G_RENT_ID;
+CREATE GENERATOR G_RENT_GOOD_ID;
+CREATE GENERATOR G_INVOICE_ID;
+CREATE GENERATOR G_USERS_ID;
+CREATE GENERATOR G_TEXT_CONTRACT_ID;
+
 /* Every committed change posts EVENT_DB, which every running copy of the
    program listens for to reload its views. */
 SET TERM ^ ;

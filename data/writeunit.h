@@ -24,13 +24,13 @@ private:
     bool m_done = false;
 };
 
-// Runs `unit` (its inserts, updates and deletes) and commits. New identifiers are
-// the highest present plus one, so several copies saving at once can pick the
-// same one, and a row another copy is changing is locked for a moment. When the
-// database refuses the unit for such a clash (a key another copy has just taken,
-// a lock conflict, a deadlock, an update conflict), everything is rolled back
-// and the unit runs again on fresh rows after a short random pause (it must
-// allocate its identifiers inside), up to kRunWriteAttempts times in all and
+// Runs `unit` (its inserts, updates and deletes) and commits. Numbers users see
+// are the highest present plus one (data/newids.h), so several copies saving at
+// once can pick the same one, and a row another copy is changing is locked for a
+// moment. When the database refuses the unit for such a clash (a key another
+// copy has just taken, a lock conflict, a deadlock, an update conflict),
+// everything is rolled back and the unit runs again on fresh rows after a short
+// random pause (it must allocate its identifiers inside), up to kRunWriteAttempts times in all and
 // no new attempt after kRunWriteBudgetMs: a save never holds the window longer
 // than that plus one lock wait. When every attempt was refused, the user is told
 // and nothing is written. A write the disk refuses (full, not writable) is

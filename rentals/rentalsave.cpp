@@ -212,7 +212,6 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                 throw Stop{SaveResult::NoGoods, {}};
 
             // The rental's goods.
-            int rentGoodId = HighestValue(sql, KeyColumn::RentalItemId);
             // Each entry stored and its good lent in one call to the database.
             SaveStatement lendItem(
                 main, QStringLiteral("EXECUTE BLOCK (P_ID INTEGER = ?, P_GOOD INTEGER = ?, P_CENA1 INTEGER = ?, "
@@ -224,10 +223,11 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
                                      "  UPDATE GOODS SET PUJCENI=1, PUJCENO_OD=:P_OD, PUJCENO_DO=:P_DO WHERE ID=:P_GOOD;\n"
                                      "END"));
             QVariantList slotIds;
+            const int firstRentGoodId = NextIds(sql, KeyColumn::RentalItemId, int(accepted.size()));
             for (int i = 0; i < accepted.size(); ++i) {
                 const RentalSlot &s = accepted[i];
                 stage = i + 1;
-                ++rentGoodId;
+                const int rentGoodId = firstRentGoodId + i;
                 lendItem.exec({rentGoodId, s.goodId, s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, v.start, v.end});
                 slotIds << rentGoodId;
             }

@@ -278,6 +278,101 @@ private slots:
         QCOMPARE(lang.value(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("default")), expected);
     }
 
+    // A value too long for any control is left out: the caller's built-in
+    // text stands, the rest of the file is read as usual.
+    void overlongValuesGiveTheBuiltInText_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("leftOut");
+        const qsizetype limit = LanguageFile::kMaxValueLength;
+        const QString atLimit(limit, u'x');
+        const QString letters(limit, u'ž');   // two bytes each in UTF-8
+        const QStringList none;
+        const QStringList k{QStringLiteral("[S] K")};
+        QTest::newRow("at the limit") << ("[S]\nK=" + atLimit.toUtf8() + "\nB=b\n") << atLimit << none;
+        QTest::newRow("one over the limit") << ("[S]\nK=" + atLimit.toUtf8() + "y\nB=b\n") << "built-in" << k;
+        QTest::newRow("100 KB caption") << ("[S]\nK=" + QByteArray(100000, 'x') + "\nB=b\n") << "built-in" << k;
+        QTest::newRow("100 KB of words") << ("[S]\nK=" + QByteArray("Dlouhý text ").repeated(8000) + "\nB=b\n")
+                                         << "built-in" << k;
+        QTest::newRow("quotes are not counted") << ("[S]\nK=\"" + atLimit.toUtf8() + "\"\nB=b\n") << atLimit << none;
+        QTest::newRow("letters, not bytes, are counted") << ("[S]\nK=" + letters.toUtf8() + "\nB=b\n") << letters << none;
+        QTest::newRow("Windows-1250 file over the limit")
+            << toWindows1250(QStringLiteral("[S]\nK=") + letters + QStringLiteral("ž\nB=b\n")) << "built-in" << k;
+        QTest::newRow("a later copy of the key does not stand in")
+            << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nk=short\nB=b\n") << "built-in" << k;
+        QTest::newRow("nor does the key in the section written again")
+            << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nB=b\n[s]\nK=short\n") << "built-in" << k;
+        QTest::newRow("same key in two sections")
+            << ("[S]\nK=" + QByteArray(limit + 1, 'x') + "\nB=b\n[T]\nK=" + QByteArray(limit + 1, 'x') + "\n")
+            << "built-in" << QStringList{QStringLiteral("[S] K"), QStringLiteral("[T] K")};
+    }
+    void overlongValuesGiveTheBuiltInText()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, leftOut);
+        const QString path = lngPath(QStringLiteral("long.ini"));
+        writeFile(path, file);
+        const LanguageFile lang(path);
+        QCOMPARE(lang.value(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("built-in")), expected);
+        QCOMPARE(lang.contains(QStringLiteral("S"), QStringLiteral("K")), leftOut.isEmpty());
+        QVERIFY(!lang.keys(QStringLiteral("S")).contains(QStringLiteral("K")) || leftOut.isEmpty());
+        QCOMPARE(lang.value(QStringLiteral("S"), QStringLiteral("B")), QStringLiteral("b"));
+        QCOMPARE(lang.tooLongValues(), leftOut);
+        // bug.log: one line for the file, naming what was left out, also when the
+        // file is read again (the program reads it more than once); nothing when all was read.
+        const LanguageFile again(path);
+        QCOMPARE(again.tooLongValues(), leftOut);
+        QFile log(m_home->filePath(QStringLiteral("bug.log")));
+        const QStringList lines = log.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)
+            : QStringList();
+        if (leftOut.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(u'\n')));
+        } else {
+            QCOMPARE(lines.size(), 1);
+            QVERIFY(lines.first().contains(path));
+            for (const QString &name : leftOut)
+                QVERIFY2(lines.first().contains(name), qPrintable(lines.first()));
+            QVERIFY(lines.first().size() < 1000);
+        }
+    }
+
+    // Through a window's language step: a 100 KB text for a button leaves the
+    // button with its built-in text and the window its usual size (laid out,
+    // the text alone would make it hundreds of thousands of pixels wide).
+    void overlongValueKeepsTheWindowsSize()
+    {
+        SampleWindow usual;
+        const QSize usualSize = usual.sizeHint();
+        writeLanguage(QStringLiteral("czech.ini"),
+                      QStringLiteral("[frmSample]\nbtnSave=%1\nlblInfo=%2\nmnuData=%1\ngrpData=Údaje\n")
+                          .arg(QString(100000, u'x'), QStringLiteral("Dlouhý text ").repeated(9000)));
+        SetCurrentLanguage(QStringLiteral("czech.ini"));
+        SampleWindow window;
+        window.Jazyk();
+        QCOMPARE(window.btnSave->text(), QStringLiteral("Uložit"));
+        QCOMPARE(window.lblInfo->text(), QStringLiteral("design"));
+        QCOMPARE(window.mnuData->title(), QStringLiteral("design"));
+        QCOMPARE(window.grpData->title(), QStringLiteral("Údaje"));
+        QVERIFY2(window.sizeHint().width() <= usualSize.width() + 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(window.sizeHint().width()).arg(usualSize.width())));
+        // In a long list of many such values the log still has one line, with a few of the names.
+        QString many = QStringLiteral("[frmMany]\n");
+        for (int i = 0; i < 40; ++i)
+            many += QStringLiteral("K%1=%2\n").arg(i).arg(QString(LanguageFile::kMaxValueLength + 1, u'x'));
+        QFile::remove(m_home->filePath(QStringLiteral("bug.log")));
+        writeLanguage(QStringLiteral("many.ini"), many);
+        const LanguageFile lang(lngPath(QStringLiteral("many.ini")));
+        QCOMPARE(lang.tooLongValues().size(), 40);
+        QFile log(m_home->filePath(QStringLiteral("bug.log")));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        QCOMPARE(text.count("\r\n"), 1);
+        QVERIFY2(text.contains("[frmMany] K0") && text.contains("35 more"), text.constData());
+    }
+
     void keysOutsideSectionsAreIgnored()
     {
         LanguageFile lang;

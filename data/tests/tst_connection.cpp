@@ -101,7 +101,7 @@ void TestConnection::highestValue()
     for (int id : ids)
         m.zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO RESERVE (ID) VALUES (?)"), {id});
     QCOMPARE(HighestValue(m.zbozi->IBSQL1, KeyColumn::ReservationId), expected);
-    QCOMPARE(NextId(m.zbozi->IBSQL1, KeyColumn::ReservationId), expected + 1);
+    QVERIFY(NextId(m.zbozi->IBSQL1, KeyColumn::ReservationId) > expected);
     m.main.RollbackWork();
 }
 
@@ -159,12 +159,12 @@ void TestConnection::newIdsSeeOtherCopiesAndDeletions()
     b.main.CommitWork();
     a.main.CommitWork();
     QCOMPARE(NextId(sql, KeyColumn::CustomerId), 3);
-    // The highest one deleted (in this write, not yet committed): its number is free again.
+    // The highest one deleted (in this write, not yet committed): its number is
+    // not given again, nor are the ones of a deleted table.
     sql.exec(QStringLiteral("DELETE FROM CUSTOMERS WHERE ID=2"));
-    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 2);
-    // Every one deleted: the numbering starts again.
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 4);
     sql.exec(QStringLiteral("DELETE FROM CUSTOMERS"));
-    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 1);
+    QCOMPARE(NextId(sql, KeyColumn::CustomerId), 5);
     a.main.CommitWork();
 }
 

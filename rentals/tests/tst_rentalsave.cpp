@@ -351,12 +351,14 @@ void TestRentalSave::itemIdTakenByAnotherWorkstation()
     QCOMPARE(r.status, SaveResult::Saved);
     const QList<RentalSlot> stored = slotsOf(r.rentId);
     QCOMPARE(stored.size(), 2);
-    QCOMPARE(stored[0].rentGoodId, 2);
+    // Items under identifiers of their own, above the other workstation's.
+    QVERIFY(stored[0].rentGoodId > 1);
     QCOMPARE(stored[0].goodId, 1);
-    QCOMPARE(stored[1].rentGoodId, 3);
+    QCOMPARE(stored[1].rentGoodId, stored[0].rentGoodId + 1);
     QCOMPARE(stored[1].goodId, 2);
     SqlExecutor &sql = m_m->vypujcka->IBSQL1;
-    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=3")).toString(), QStringLiteral("bez kabelu"));
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT POZNAMKA FROM RENT_GOOD WHERE ID=?"), {stored[1].rentGoodId}).toString(),
+             QStringLiteral("bez kabelu"));
     QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 3);
     QCOMPARE(good(sql, 1).pujceni, 1);
     QCOMPARE(good(sql, 2).pujceni, 1);
