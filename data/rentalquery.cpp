@@ -237,6 +237,12 @@ RentalQuery::RentalQuery(TDataModule_main &main, RentalLookups &lookups, const Q
     connect(&m_indexTimer, &QTimer::timeout, this, &RentalQuery::indexSomeRows);
 }
 
+void RentalQuery::setNumberFilter(const QString &field, std::optional<qint64> value)
+{
+    m_numberField = field;
+    m_number = value;
+}
+
 void RentalQuery::setSortField(const QString &field, bool descending)
 {
     m_sortField = field;
@@ -383,6 +389,8 @@ void RentalQuery::rowsFetched()
     m_rowOfRentGood.clear();
     m_indexed = 0;
     m_indexTimer.start();
+    m_numberIndex.clear();
+    m_numberIndexed = 0;
 }
 
 void RentalQuery::appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared)
@@ -450,8 +458,10 @@ int RentalQuery::sortColumn() const
 
 bool RentalQuery::acceptRow(int r) const
 {
-    // The filter first (an evidence number lets few rows through); slot 1's
-    // good is an inner join: without it the rental is not listed.
+    // The filters first; slot 1's good is an inner join: without it the
+    // rental is not listed.
+    if (m_number && (m_numberCol < 0 || baseInt(r, m_numberCol) != *m_number))
+        return false;
     if (m_filter && !m_filter(*this, r))
         return false;
     return resolve(r, baseFieldCount() + 6).rows != nullptr;
@@ -473,10 +483,33 @@ void RentalQuery::arrange()
     m_sortCol = sortColumn();
     const int n = m_rows.rowCount();
     std::vector<int> visible;
-    visible.reserve(size_t(n));
-    for (int r = 0; r < n; ++r)
-        if (isLive(r) && acceptRow(r))
-            visible.push_back(r);
+    m_numberCol = -1;
+    if (m_number) {
+        const int col = fieldIndex(m_numberField);
+        m_numberCol = col >= 0 && col < baseFieldCount() ? col : -1;
+    }
+    if (m_numberCol >= 0) {
+        // A number searched for: only the rows holding it are looked at.
+        if (m_numberIndexCol != m_numberCol || m_numberIndexed > n) {
+            m_numberIndex.clear();
+            m_numberIndexCol = m_numberCol;
+            m_numberIndexed = 0;
+        }
+        for (int r = m_numberIndexed; r < n; ++r)
+            if (!m_rows.isNull(r, m_numberCol))
+                m_numberIndex.insert(m_rows.toInt(r, m_numberCol), r);
+        m_numberIndexed = n;
+        const auto [first, last] = m_numberIndex.equal_range(*m_number);
+        for (auto it = first; it != last; ++it)
+            if (isLive(it.value()) && acceptRow(it.value()))
+                visible.push_back(it.value());
+        std::sort(visible.begin(), visible.end());
+    } else {
+        visible.reserve(size_t(n));
+        for (int r = 0; r < n; ++r)
+            if (isLive(r) && acceptRow(r))
+                visible.push_back(r);
+    }
     if (!keyed()) {
         setVisibleRows(std::move(visible));
         return;
@@ -585,6 +618,8 @@ void RentalQuery::baseRowsChanged(bool renumbered)
     // A compaction renumbered everything: indexed again from the start. Rows
     // appended to a complete index are indexed at once (a patch's few).
     if (renumbered) {
+        m_numberIndex.clear();
+        m_numberIndexed = 0;
         m_rowOfRentGood.clear();
         m_indexed = 0;
         m_indexTimer.start();

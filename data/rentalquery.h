@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Row index by ID over one fetched table.
@@ -75,6 +76,10 @@ public:
     // use baseValue to read any wide column of them).
     using RowFilter = std::function<bool(const RentalQuery &, int baseRow)>;
     void setRowFilter(RowFilter filter) { m_filter = std::move(filter); }
+    // Keeps only the rows whose whole-number column of RENT equals the value
+    // (none: no such filter). The rows are found through an index of the
+    // column, built when first needed for the rows held.
+    void setNumberFilter(const QString &field, std::optional<qint64> value);
     // Orders the rows by any wide column (stable; nulls first when ascending). An
     // empty field keeps the statement's own order.
     void setSortField(const QString &field, bool descending);
@@ -124,6 +129,12 @@ private:
 
     RentalLookups &m_lookups;
     RowFilter m_filter;
+    QString m_numberField;
+    std::optional<qint64> m_number;
+    int m_numberCol = -1;
+    // Base rows by the value of the filtered column, for rows [0, m_numberIndexed).
+    QMultiHash<qint64, int> m_numberIndex;
+    int m_numberIndexCol = -1, m_numberIndexed = 0;
     QString m_sortField;
     bool m_sortDesc = false;
     // Columns of the lookup tables, found once per fetch.

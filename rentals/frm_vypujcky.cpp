@@ -243,7 +243,8 @@ void Tfrm_vypujcky::viewOne(RentalQuery *query, int state, const ListSort &sort,
     if (query->params() != s.params)
         query->close();
     query->setParams(s.params);
-    query->setRowFilter(RentsRowFilter(m_goodsSearch, filter.evidence));
+    query->setRowFilter(GoodsRowFilter(m_goodsSearch));
+    query->setNumberFilter(QStringLiteral("EVID_CISLO"), EvidenceSearch(filter.evidence));
     const QString field = sort.field.trimmed().isEmpty() ? QStringLiteral("EVID_CISLO") : sort.field.trimmed();
     query->setSortField(field, sort.descending);
     if (query->isOpen())

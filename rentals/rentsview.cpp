@@ -112,21 +112,9 @@ std::optional<qint64> EvidenceSearch(const QString &text)
     return n;
 }
 
-RentalQuery::RowFilter RentsRowFilter(const std::shared_ptr<GoodsSearch> &search, const QString &evidence)
+RentalQuery::RowFilter GoodsRowFilter(const std::shared_ptr<GoodsSearch> &search)
 {
-    const bool goods = search && search->active();
-    const std::optional<qint64> number = EvidenceSearch(evidence);
-    if (!goods && !number)
+    if (!search || !search->active())
         return {};
-    // The number is compared first: it is cheap and lets few rows through.
-    auto column = std::make_shared<int>(-2);
-    return [search, goods, number, column](const RentalQuery &q, int baseRow) {
-        if (number) {
-            if (*column == -2)
-                *column = q.fieldIndex(QStringLiteral("EVID_CISLO"));
-            if (*column < 0 || q.baseInt(baseRow, *column) != *number)
-                return false;
-        }
-        return !goods || search->accepts(q, baseRow);
-    };
+    return [search](const RentalQuery &q, int baseRow) { return search->accepts(q, baseRow); };
 }

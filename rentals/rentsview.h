@@ -31,7 +31,7 @@ inline constexpr int RentReturned = 0;
 
 // The statement on RENT (alias A) for the lent (state 1) or returned (state 0)
 // rentals the filter lets through, apart from the goods and evidence-number
-// searches (RentsRowFilter). Every text the
+// searches (GoodsRowFilter, EvidenceSearch). Every text the
 // user typed is a parameter; the type IDs are numbers from the codebook.
 SqlText RentsListSql(const RentFilter &filter, int state);
 
@@ -66,6 +66,6 @@ private:
 // is not a whole 32-bit number, a number no rental has.
 std::optional<qint64> EvidenceSearch(const QString &text);
 
-// The row filter that a wide rental query runs the goods search and the
-// evidence-number search with, over the rows it holds (none when both are empty).
-RentalQuery::RowFilter RentsRowFilter(const std::shared_ptr<GoodsSearch> &search, const QString &evidence);
+// The row filter that a wide rental query runs the goods search with, over
+// the rows it holds (none when the search is empty).
+RentalQuery::RowFilter GoodsRowFilter(const std::shared_ptr<GoodsSearch> &search);
