@@ -1,5 +1,7 @@
 #include "app/termsignals.h"
 
+#include "data/fbclient.h"
+
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -50,10 +52,10 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         }
     });
     Install();
-    // The database engine is loaded at the first connection, which may come
-    // long after the start (a database location mended in the settings): our
-    // handler is put back every second, cheaply, so the engine's stays at most
-    // that long.
+    // The database engine sets handlers of its own when it loads, at the first
+    // connection (which may come long after the start): ours are put back
+    // after every attach, and every second besides.
+    db::setAfterAttach(&TerminationSignals::Install);
     auto *again = new QTimer(this);
     connect(again, &QTimer::timeout, this, [] { Install(); });
     again->start(1000);
@@ -61,6 +63,7 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 
 TerminationSignals::~TerminationSignals()
 {
+    db::setAfterAttach(nullptr);
     Uninstall();
 }
 

@@ -207,25 +207,32 @@ void TDataModule_main::installNext()
     if (!m_install)
         return;
     Install *const in = m_install.get();
-    if (in->at < in->queries.size()) {
-        Query *q = in->queries[in->at];
-        const size_t first = in->nextRow, count = size_t(in->counts[in->at]);
-        ++in->at;
-        in->nextRow += count;
-        if (q && first + count <= in->rows.size()) {
-            auto next = in->rows.begin() + std::ptrdiff_t(first);
-            QSet<const void *> shared;
-            q->installLoaded(next, next + std::ptrdiff_t(count), shared);
-        }
-        // The query's handlers may have waited for the rest (a nested event
-        // loop) or dropped the load (the connection closed).
-        if (m_install.get() != in)
-            return;
-    }
-    if (in->at < in->queries.size())
-        QTimer::singleShot(0, this, &TDataModule_main::installNext);
-    else
+    if (in->at >= in->queries.size()) {
         finishInstall();
+        return;
+    }
+    Query *q = in->queries[in->at];
+    const size_t first = in->nextRow, count = size_t(in->counts[in->at]);
+    const bool fits = first + count <= in->rows.size();
+    const auto begin = in->rows.begin() + std::ptrdiff_t(fits ? first : 0);
+    if (q && fits && !in->preludeDone) {
+        in->preludeDone = true;
+        if (q->installPrelude(begin, begin + std::ptrdiff_t(count))) {
+            QTimer::singleShot(0, this, &TDataModule_main::installNext);
+            return;
+        }
+    }
+    in->preludeDone = false;
+    ++in->at;
+    in->nextRow += count;
+    // The next list (or the end) comes in a later turn, which also runs when
+    // this list's handlers wait for the rest in an event loop of their own.
+    QTimer::singleShot(0, this, &TDataModule_main::installNext);
+    if (q && fits) {
+        auto next = begin;
+        QSet<const void *> shared;
+        q->installLoaded(next, begin + std::ptrdiff_t(count), shared);
+    }
 }
 
 void TDataModule_main::finishInstall()

@@ -123,6 +123,7 @@ private:
         std::vector<Query *> queries; // null: went meanwhile, its rows are skipped
         std::vector<int> counts;
         size_t at = 0;
+        bool preludeDone = false; // of the query at `at`
     };
     std::unique_ptr<Install> m_install;
     std::vector<Query *> m_loadAfterInstall;

@@ -1,5 +1,7 @@
 #include "data/fbclient.h"
 
+#include <atomic>
+
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iconv.h>
@@ -337,6 +339,20 @@ Attachment::~Attachment()
     }
 }
 
+namespace {
+std::atomic<void (*)()> g_afterAttach{nullptr};
+void afterAttach()
+{
+    if (auto hook = g_afterAttach.load())
+        hook();
+}
+} // namespace
+
+void setAfterAttach(void (*hook)())
+{
+    g_afterAttach.store(hook);
+}
+
 void Attachment::open(const QString &fileName, const LoginParams &login)
 {
     close();
@@ -346,6 +362,7 @@ void Attachment::open(const QString &fileName, const LoginParams &login)
     m_att = prov->attachDatabase(&st, fileName.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     prov->release();
+    afterAttach();
     if (m_att == nullptr)
         st.check();
     st.check();
@@ -367,6 +384,7 @@ void Attachment::create(const QString &fileName, const LoginParams &login)
     m_att = prov->createDatabase(&st, fileName.toUtf8().constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     prov->release();
+    afterAttach();
     st.check();
     m_fileName = fileName;
 }

@@ -61,6 +61,10 @@ QString unencodable(const QString &text);
 // folder, before the first client call. Values already in the environment are
 // kept (tests and packaged installs set them themselves).
 void prepareEnvironment(const QString &programFolder, const QString &firebirdFolder = {});
+// Called after every attach or create, whether it worked or not (the embedded
+// engine loads its providers then and sets signal handlers of its own, which
+// the program puts back). Any thread may call it.
+void setAfterAttach(void (*hook)());
 
 // The lock folder of every embedded engine on this computer that opens the
 // shop's database files: every copy of the program, whatever its program folder,

@@ -51,6 +51,15 @@ public:
     // notes tables that several queries share, fetched once per load), and
     // taking those rows, in the same order, when the load is done.
     virtual void appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared);
+    // Before installLoaded, in a turn of the event loop of its own: work on
+    // the query's row sets [first, end) that emits nothing (the rental
+    // look-up tables). False when there is none.
+    virtual bool installPrelude(std::vector<db::RowSet>::iterator first, std::vector<db::RowSet>::iterator end)
+    {
+        Q_UNUSED(first);
+        Q_UNUSED(end);
+        return false;
+    }
     virtual void installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
                                QSet<const void *> &shared);
     void close();

@@ -405,6 +405,18 @@ void RentalQuery::appendLoadRequests(std::vector<LoadRequest> &requests, QSet<co
     Query::appendLoadRequests(requests, shared);
 }
 
+bool RentalQuery::installPrelude(std::vector<db::RowSet>::iterator first, std::vector<db::RowSet>::iterator end)
+{
+    // The look-up tables are indexed a turn before the rows are placed.
+    if (!m_loadsLookups || m_lookups.loaded() || end - first < RentalLookups::statements().size())
+        return false;
+    std::vector<db::RowSet> tables;
+    for (int i = 0; i < RentalLookups::statements().size(); ++i)
+        tables.push_back(std::move(*first++));
+    m_lookups.install(std::move(tables));
+    return true;
+}
+
 void RentalQuery::installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
                                 QSet<const void *> &shared)
 {
@@ -412,7 +424,8 @@ void RentalQuery::installLoaded(std::vector<db::RowSet>::iterator &next, std::ve
         std::vector<db::RowSet> tables;
         for (int i = 0; i < RentalLookups::statements().size() && next != end; ++i)
             tables.push_back(std::move(*next++));
-        // Look-ups fetched on the window thread meanwhile are as new: either will do.
+        // Installed by the prelude, or fetched on the window thread meanwhile
+        // (as new): either will do.
         if (!m_lookups.loaded())
             m_lookups.install(std::move(tables));
         m_loadsLookups = false;

@@ -97,6 +97,7 @@ public:
 
     QSet<QString> tablesRead() const override;
     void appendLoadRequests(std::vector<LoadRequest> &requests, QSet<const void *> &shared) override;
+    bool installPrelude(std::vector<db::RowSet>::iterator first, std::vector<db::RowSet>::iterator end) override;
     void installLoaded(std::vector<db::RowSet>::iterator &next, std::vector<db::RowSet>::iterator end,
                        QSet<const void *> &shared) override;
     // Orders and filters the rows again (a new sort or filter), without fetching them.

@@ -51,6 +51,7 @@ private slots:
     void randomChangesMatchFullReload();
     void currentRowFollowsItsKey();
     void backgroundLoadThenJournal();
+    void listsHandedOverOnePerTurn();
 };
 
 void TestQueryPatch::shapes_data()
@@ -441,6 +442,58 @@ void TestQueryPatch::backgroundLoadThenJournal()
     }
     QCOMPARE(m.vypujcka->IBQVypujckyP->recordCount(), 250);
     QCOMPARE(m.vypujcka->IBQVypujckyP->asString(0, QStringLiteral("Z1_NAZEV")), QStringLiteral("Bruska"));
+}
+
+// A finished load reaches its lists one per turn of the event loop: a list
+// opened meanwhile takes its loaded rows (it is not fetched twice), a list
+// deleted meanwhile takes nobody else's rows, and patches wait for the last.
+void TestQueryPatch::listsHandedOverOnePerTurn()
+{
+    TestDatabase db;
+    QVERIFY(db.ok());
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    SqlExecutor &s = m.zbozi->IBSQL1;
+    s.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV, ID_TYP, ID_STAV) VALUES (1, 'Vrtačka', 1, 1)"));
+    for (int i = 1; i <= 300; ++i) {
+        s.exec(QStringLiteral("INSERT INTO RENT_GOOD (ID, ID_ZBOZI, CENA1) VALUES (?, 1, ?)"), {i, i});
+        s.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC, ID_ZBOZI1) VALUES (?, ?, ?, ?)"), {i, i, i % 2, i});
+        s.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (?, 1, ?)"), {i, QStringLiteral("Zákazník %1").arg(i)});
+    }
+    m.main.CommitWork();
+
+    auto *doomed = new Query(m.main, QStringLiteral("doomed"), QStringLiteral("SELECT * FROM TYPE_GOOD ORDER BY ID"));
+    Query *customers = m.zakaznik->IBQCustomersVyber;
+    std::vector<Query *> lists = {m.zbozi->IBQZbozi, doomed, m.vypujcka->IBQVypujckyP, m.vypujcka->IBQVypujckyV, customers};
+    for (Query *q : lists)
+        q->close();
+    int resets = 0;
+    connect(customers, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+    bool loadingWhenFirstIn = false, customersOpenWhenFirstIn = true;
+    QMetaObject::Connection first = connect(m.zbozi->IBQZbozi, &Query::opened, this, [&] {
+        disconnect(first);
+        // The first list is in; the others follow one turn at a time.
+        loadingWhenFirstIn = m.main.loading();
+        customersOpenWhenFirstIn = customers->isOpen();
+        delete doomed;
+        // Changed by this copy meanwhile: the patch waits until every list is in.
+        s.exec(QStringLiteral("UPDATE CUSTOMERS SET JMENO='Ábel' WHERE ID=300"));
+        m.main.CommitWork();
+        customers->open();
+    });
+    m.main.LoadQueries(lists);
+    QVERIFY(WaitFor([&] { return customers->isOpen(); }, 10000));
+    QVERIFY(loadingWhenFirstIn);
+    QVERIFY(!customersOpenWhenFirstIn);
+    QVERIFY(customers->isOpen());
+    QVERIFY(!m.main.loading());
+    // Filled once (by the load, not a fetch of its own), then patched.
+    QCOMPARE(resets, 1);
+    QCOMPARE(customers->recordCount(), 300);
+    QCOMPARE(customers->asString(299, QStringLiteral("JMENO")), QStringLiteral("Ábel"));
+    QCOMPARE(m.vypujcka->IBQVypujckyP->recordCount(), 150);
+    QCOMPARE(m.vypujcka->IBQVypujckyV->recordCount(), 150);
+    QCOMPARE(m.vypujcka->IBQVypujckyP->asString(0, QStringLiteral("Z1_NAZEV")), QStringLiteral("Vrtačka"));
 }
 
 QTEST_GUILESS_MAIN(TestQueryPatch)
