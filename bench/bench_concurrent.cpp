@@ -12,6 +12,7 @@
 // saves per second, how many attempts the clashes took, the longest save and
 // what each clash was; a refused save is listed with the refusal of each of its
 // attempts.
+#include "bench/benchutil.h"
 #include "base/dialogs.h"
 #include "data/datamodule_main.h"
 #include "data/dbcreate.h"
@@ -36,25 +37,6 @@
 #include <vector>
 
 namespace {
-
-QString serverValue(const char *key)
-{
-    if (qEnvironmentVariableIsSet(key))
-        return qEnvironmentVariable(key);
-    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
-    if (file.isEmpty())
-        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray prefix = QByteArray(key) + '=';
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine(4096).trimmed();
-        if (line.startsWith(prefix))
-            return QString::fromUtf8(line.mid(prefix.size()));
-    }
-    return {};
-}
 
 // Counts what a writer would have shown instead of showing it.
 class CountingMessages : public MessagePresenter {
@@ -153,17 +135,17 @@ int main(int argc, char **argv)
     p.process(app);
     const int writers = p.value(QStringLiteral("writers")).toInt();
     const int saves = p.value(QStringLiteral("saves")).toInt();
-    const QString password = serverValue("KOLVEX_TEST_FBPASSWORD");
+    const QString password = bench::serverValue("KOLVEX_TEST_FBPASSWORD");
     if (p.isSet(QStringLiteral("writer")))
         return runWriter(p.value(QStringLiteral("path")), password, p.value(QStringLiteral("writer")).toInt(), saves,
                          p.isSet(QStringLiteral("highest-plus-one")));
 
-    const QString host = serverValue("KOLVEX_TEST_FBSERVER");
+    const QString host = bench::serverValue("KOLVEX_TEST_FBSERVER");
     if (host.isEmpty()) {
         std::fprintf(stderr, "no test server: run scripts/fbserver.sh start <build>/fbserver\n");
         return 2;
     }
-    const QString folder = serverValue("KOLVEX_TEST_FBSCRATCH") + QStringLiteral("/concurrent-%1").arg(app.applicationPid());
+    const QString folder = bench::serverValue("KOLVEX_TEST_FBSCRATCH") + QStringLiteral("/concurrent-%1").arg(app.applicationPid());
     QDir().mkpath(folder);
     const QString path = host + QLatin1Char(':') + folder + QLatin1Char('/');
     CreateOptions o;

@@ -33,25 +33,6 @@ using namespace bench;
 
 namespace {
 
-QString serverValue(const char *key)
-{
-    if (qEnvironmentVariableIsSet(key))
-        return qEnvironmentVariable(key);
-    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
-    if (file.isEmpty())
-        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray prefix = QByteArray(key) + '=';
-    while (!f.atEnd()) {
-        const QByteArray line = f.readLine(4096).trimmed();
-        if (line.startsWith(prefix))
-            return QString::fromUtf8(line.mid(prefix.size()));
-    }
-    return {};
-}
-
 struct Result {
     QString what;
     qint64 rows = 0;

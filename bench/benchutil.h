@@ -29,6 +29,26 @@
 
 namespace bench {
 
+// A setting of the test Firebird server on loopback (scripts/fbserver.sh): from
+// the environment, else from $KOLVEX_TEST_FBENV or <build>/fbserver/fbserver.env.
+inline QString serverValue(const char *key)
+{
+    if (qEnvironmentVariableIsSet(key))
+        return qEnvironmentVariable(key);
+    QString file = qEnvironmentVariable("KOLVEX_TEST_FBENV");
+    if (file.isEmpty())
+        file = QCoreApplication::applicationDirPath() + QStringLiteral("/fbserver/fbserver.env");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray prefix = QByteArray(key) + '=';
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine(4096).trimmed();
+        if (line.startsWith(prefix))
+            return QString::fromUtf8(line.mid(prefix.size()));
+    }
+    return {};
+}
 
 inline double median(std::vector<double> v)
 {

@@ -178,6 +178,31 @@ QString TestServer::scratchFolder()
     return TestServerValue("KOLVEX_TEST_FBSCRATCH");
 }
 
+ServerShopDatabase::ServerShopDatabase(const QString &name)
+{
+    if (TestServer::host().isEmpty()) {
+        m_error = QStringLiteral("no test server configured (scripts/fbserver.sh start <build>/fbserver, or KOLVEX_TEST_FBENV)");
+        return;
+    }
+    m_folder = TestServer::scratchFolder() + QStringLiteral("/%1-%2").arg(name).arg(QCoreApplication::applicationPid());
+    QDir().mkpath(m_folder);
+    m_path = TestServer::host() + QLatin1Char(':') + m_folder + QLatin1Char('/');
+    CreateOptions o;
+    o.chiefPassword = QStringLiteral("chief");
+    o.databasePassword = TestServer::password();
+    try {
+        CreateShopDatabase(m_path + QStringLiteral("ZELM07.GDB"), o);
+    } catch (const db::DbError &e) {
+        m_error = e.message();
+    }
+}
+
+ServerShopDatabase::~ServerShopDatabase()
+{
+    if (!m_folder.isEmpty())
+        QDir(m_folder).removeRecursively();
+}
+
 QString RunIsql(const QString &database, const QString &sql, const QString &password, int *exitCode)
 {
     QProcess p;

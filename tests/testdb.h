@@ -82,6 +82,23 @@ struct TestServer {
     static QString scratchFolder();
 };
 
+// A shop database made on the test server in a scratch folder of its own
+// (named after the test and this process), removed with the object. path() is
+// the database location as the program's setting holds it
+// ("127.0.0.1/<port>:<folder>/"); password() the server's.
+class ServerShopDatabase {
+public:
+    explicit ServerShopDatabase(const QString &name);
+    ~ServerShopDatabase();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+    QString password() const { return TestServer::password(); }
+
+private:
+    QString m_folder, m_path, m_error;
+};
+
 // Runs isql-fb on a database as another copy of the program would, with the
 // same Firebird environment as this process. Returns its output.
 QString RunIsql(const QString &database, const QString &sql, const QString &password = QStringLiteral("x"), int *exitCode = nullptr);

@@ -1,7 +1,6 @@
 // Copies of the program on several computers share one database on a Firebird
 // server and keep in step through EVENT_DB. Needs the server that the test
 // script starts on 127.0.0.1.
-#include "data/dbcreate.h"
 #include "tests/testdb.h"
 
 #include <QThread>
@@ -16,32 +15,21 @@ private slots:
     void wrongPasswordIsRefused();
 
 private:
-    QString m_folder;
+    std::unique_ptr<ServerShopDatabase> m_shop;
     QString m_path; // host:/folder/
 };
 
 void TestEventsServer::initTestCase()
 {
     QVERIFY2(!TestServer::host().isEmpty(), "no test server: run scripts/fbserver.sh start build/fbserver (scripts/test.sh does)");
-    m_folder = TestServer::scratchFolder() + QStringLiteral("/events-%1").arg(QCoreApplication::applicationPid());
-    QDir().mkpath(m_folder);
-    m_path = TestServer::host() + QLatin1Char(':') + m_folder + QLatin1Char('/');
-    CreateOptions o;
-    o.chiefPassword = QStringLiteral("chief");
-    o.databasePassword = TestServer::password();
-    try {
-        CreateShopDatabase(m_path + QStringLiteral("ZELM07.GDB"), o);
-    } catch (const db::DbError &e) {
-        QFAIL(qPrintable(e.message()));
-    }
+    m_shop = std::make_unique<ServerShopDatabase>(QStringLiteral("events"));
+    QVERIFY2(m_shop->ok(), qPrintable(m_shop->error()));
+    m_path = m_shop->path();
 }
 
 void TestEventsServer::cleanupTestCase()
 {
-    // Without a server the folder was never set: QDir("") is the working
-    // directory, which must not be removed.
-    if (!m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
+    m_shop.reset();
 }
 
 void TestEventsServer::commitOfOneCopyReachesTheOther()

@@ -445,8 +445,8 @@ void TestQueryPatch::backgroundLoadThenJournal()
 }
 
 // A finished load reaches its lists one per turn of the event loop: a list
-// opened meanwhile takes its loaded rows (it is not fetched twice), a list
-// deleted meanwhile takes nobody else's rows, and patches wait for the last.
+// opened meanwhile waits for the rest of the load, a list deleted meanwhile
+// takes nobody else's rows, and patches wait for the last.
 void TestQueryPatch::listsHandedOverOnePerTurn()
 {
     TestDatabase db;

@@ -2,7 +2,6 @@
 // Firebird server): a change committed by one is in the other's list within a
 // second, patched in place — the current row stays on its customer, the
 // selection and the scroll position stay, and the list is never reset.
-#include "data/dbcreate.h"
 #include "lists/listgrid.h"
 #include "tests/testdb.h"
 
@@ -28,27 +27,19 @@ void TestListPatch::changeReachesTheOtherCopy()
 {
     QFETCH(bool, server);
     std::unique_ptr<TestDatabase> file;
+    std::unique_ptr<ServerShopDatabase> shop;
     QString path, password = QStringLiteral("tulipwand");
-    QString scratch;
     if (server) {
         QVERIFY2(!TestServer::host().isEmpty(), "no test server: run scripts/fbserver.sh start build/fbserver (scripts/test.sh does)");
-        scratch = TestServer::scratchFolder() + QStringLiteral("/listpatch-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(scratch);
-        path = TestServer::host() + QLatin1Char(':') + scratch + QLatin1Char('/');
-        password = TestServer::password();
-        CreateOptions o;
-        o.chiefPassword = QStringLiteral("chief");
-        o.databasePassword = password;
-        CreateShopDatabase(path + QStringLiteral("ZELM07.GDB"), o);
+        shop = std::make_unique<ServerShopDatabase>(QStringLiteral("listpatch"));
+        QVERIFY2(shop->ok(), qPrintable(shop->error()));
+        path = shop->path();
+        password = shop->password();
     } else {
         file = std::make_unique<TestDatabase>();
         QVERIFY(file->ok());
         path = file->dbPath();
     }
-    const auto cleanup = qScopeGuard([&] {
-        if (!scratch.isEmpty())
-            QDir(scratch).removeRecursively();
-    });
 
     TestModules a(path, password), b(path, password);
     QVERIFY(a.connected && b.connected);

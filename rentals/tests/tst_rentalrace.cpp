@@ -10,7 +10,6 @@
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
-#include "data/dbcreate.h"
 #include "rentals/frm_vypujcka.h"
 #include "rentals/rentalchoice.h"
 #include "rentals/rentallogic.h"
@@ -107,27 +106,16 @@ void TestRentalRace::sameGoodAtTheSameMoment()
     // The program folder (language files, settings) and, for the file row, the database.
     TestDatabase file;
     QVERIFY2(file.ok(), qPrintable(file.error()));
-    QString path = file.dbPath(), password = QStringLiteral("tulipwand"), scratch;
+    QString path = file.dbPath(), password = QStringLiteral("tulipwand");
+    std::unique_ptr<ServerShopDatabase> shop;
     if (server) {
         if (TestServer::host().isEmpty())
             QSKIP("no test server configured (scripts/fbserver.sh start <build>/fbserver, or KOLVEX_TEST_FBENV)");
-        scratch = TestServer::scratchFolder() + QStringLiteral("/rentalrace-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(scratch);
-        path = TestServer::host() + QLatin1Char(':') + scratch + QLatin1Char('/');
-        password = TestServer::password();
-        CreateOptions o;
-        o.chiefPassword = QStringLiteral("chief");
-        o.databasePassword = password;
-        try {
-            CreateShopDatabase(path + QStringLiteral("ZELM07.GDB"), o);
-        } catch (const db::DbError &e) {
-            QFAIL(qPrintable(e.message()));
-        }
+        shop = std::make_unique<ServerShopDatabase>(QStringLiteral("rentalrace"));
+        QVERIFY2(shop->ok(), qPrintable(shop->error()));
+        path = shop->path();
+        password = shop->password();
     }
-    const auto removeScratch = qScopeGuard([&] {
-        if (!scratch.isEmpty())
-            QDir(scratch).removeRecursively();
-    });
 
     // This workstation: its modules are the program's (the editor uses them).
     TestModules mine(path, password);
