@@ -10,6 +10,8 @@ PACKAGES=(
   libsimpleini-dev libzip-dev libsodium-dev libxlsxwriter-dev
   xvfb xauth imagemagick poppler-utils unzip
   fonts-dejavu-core ccache
+  libqrencode-dev libzint-dev zbar-tools qtkeychain-qt6-dev xdg-utils
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
