@@ -6,6 +6,7 @@
 #include "base/dialogs.h"
 #include "app/instancesocket.h"
 #include "base/settings.h"
+#include "base/stallwatch.h"
 #include "app/splash.h"
 #include "base/windowplace.h"
 #include "lists/textinput.h"
@@ -221,6 +222,8 @@ int RunProgram(int &argc, char **argv)
 {
     KolvexApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // With KOLVEX_STALL_LOG set: every hold-up of the window thread is written down.
+    StallWatch::StartFromEnvironment();
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
     Program program(tray);
     TerminationSignals termSignals;
