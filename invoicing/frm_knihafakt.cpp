@@ -557,9 +557,21 @@ void Tfrm_knihaFakt::ViewInvoices()
     TDataModule_faktura &dm = *DataModule_faktura;
     Query *list = dm.IBQKnihaFaktur;
     const SqlText s = InvoiceBookSql(currentFilter(), Sort.field, Sort.descending);
+    // An open list of the same statement is current: the change journal patches
+    // it after every commit. Activating the book fetches nothing.
+    if (list->isOpen() && list->sql() == s.sql && list->params() == s.params && dm.IBQFakturyAll->isOpen()) {
+        showTotals();
+        showCounts();
+        return;
+    }
     list->setSQL(s.sql);
     list->setParams(s.params);
     list->close();
+    // Fetched on the worker thread (20 000 invoices take a few hundred
+    // milliseconds); the window keeps painting meanwhile.
+    dm.main().LoadQueries({list, dm.IBQFakturyAll});
+    dm.main().waitForLoads();
+    // A load that could not run opens them here.
     list->open();
     showTotals();
     dm.IBQFakturyAll->open();
