@@ -11,10 +11,18 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
 constexpr int kIntervalMs = 10;
+
+qint64 threadCpuUs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
 
 QString nameOf(const QObject *o)
 {
@@ -45,6 +53,7 @@ StallWatch::StallWatch(const QString &fileName, int thresholdMs, QObject *parent
     m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     write(QStringLiteral("start, gaps over %1 ms (pid %2)").arg(thresholdMs).arg(QCoreApplication::applicationPid()));
     m_clock.start();
+    m_lastCpuUs = threadCpuUs();
     m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(kIntervalMs);
     connect(&m_timer, &QTimer::timeout, this, &StallWatch::tick);
@@ -79,6 +88,7 @@ void StallWatch::mark(const QString &name)
     tick();
     m_mark = name;
     m_markLongest = 0;
+    m_markLongestCpu = 0;
     write(QStringLiteral("-- ") + name);
 }
 
@@ -149,21 +159,28 @@ void StallWatch::tick()
 {
     const qint64 now = m_clock.elapsed();
     const qint64 late = now - m_lastTick - kIntervalMs;
+    const qint64 cpuUs = threadCpuUs();
+    const qint64 cpu = (cpuUs - m_lastCpuUs) / 1000;
     m_lastTick = now;
+    m_lastCpuUs = cpuUs;
     if (late > m_threshold) {
-        QString cause = m_sinceTick.isEmpty() ? m_last : m_sinceTick;
-        if (cause.isEmpty())
-            cause = QStringLiteral("(nothing seen)");
+        // Nothing handled since the last tick: whatever held the thread did
+        // not come through an event (or the machine gave it no time).
+        QString cause = m_sinceTick.isEmpty()
+            ? QStringLiteral("no event since the last tick (before it: %1)").arg(m_last.isEmpty() ? QStringLiteral("nothing") : m_last)
+            : m_sinceTick;
         if (!m_sinceTick.isEmpty() && m_last != m_sinceTick)
             cause += QStringLiteral(", then ") + m_last;
-        m_stalls.append({now - late, late, cause});
+        m_stalls.append({now - late, late, cpu, cause});
         m_longest = std::max(m_longest, late);
         m_markLongest = std::max(m_markLongest, late);
+        m_markLongestCpu = std::max(m_markLongestCpu, cpu);
         m_total += late;
-        qint64 &byCause = m_longestByCause[m_sinceTick.isEmpty() ? m_last : m_sinceTick];
+        qint64 &byCause = m_longestByCause[m_sinceTick.isEmpty() ? QStringLiteral("no event since the last tick") : m_sinceTick];
         byCause = std::max(byCause, late);
-        write(QStringLiteral("gap %1 ms%2: %3")
+        write(QStringLiteral("gap %1 ms (cpu %2 ms)%3: %4")
                   .arg(late)
+                  .arg(cpu)
                   .arg(m_mark.isEmpty() ? QString() : QStringLiteral(" [") + m_mark + QLatin1Char(']'), cause));
     }
     m_sinceTick.clear();

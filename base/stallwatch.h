@@ -24,6 +24,7 @@ public:
     struct Stall {
         qint64 atMs = 0;  // since the watch started
         qint64 gapMs = 0; // the tick's lateness: the gap minus the interval
+        qint64 cpuMs = 0; // the window thread's CPU time in the gap (less than the gap: it waited for the machine)
         QString cause;
     };
 
@@ -39,6 +40,9 @@ public:
     // also counted under the name, and the longest is asked with longestSince().
     void mark(const QString &name);
     qint64 longestSinceMark() const { return m_markLongest; }
+    // The most CPU time the window thread spent in one gap since the mark: on
+    // a machine shared with other work the steadier figure.
+    qint64 longestCpuSinceMark() const { return m_markLongestCpu; }
     qint64 longestOverall() const { return m_longest; }
     const QList<Stall> &stalls() const { return m_stalls; }
     // Writes the summary (once; also done by the destructor).
@@ -66,6 +70,8 @@ private:
     qint64 m_longest = 0;
     qint64 m_total = 0;
     qint64 m_markLongest = 0;
+    qint64 m_markLongestCpu = 0;
+    qint64 m_lastCpuUs = 0;
     QString m_mark;
     QHash<QString, qint64> m_longestByCause;
     bool m_finished = false;

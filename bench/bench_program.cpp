@@ -164,6 +164,7 @@ int runWriter(const QString &folder)
 struct Row {
     QString path;
     qint64 stall = 0;
+    qint64 cpu = 0; // the window thread's CPU time in its longest-working gap
     double shown = -1; // ms until the lists show it; -1: not measured, -2: not within the timeout
 };
 
@@ -235,7 +236,12 @@ int main(int argc, char **argv)
         Settings.Db.Cesta = shopFolder + QLatin1Char('/');
         Settings.PanelEvents = true;
         Settings.PanelEventsVisible = true;
+        watch.mark(QStringLiteral("connect and load"));
+        QElapsedTimer connecting;
+        connecting.start();
         program.ConnectAndPlace();
+        rows.append({QStringLiteral("connect and load the lists (under the splash)"), watch.longestSinceMark(),
+                     watch.longestCpuSinceMark(), msSince(connecting)});
         if (!Settings.Db.Connected) {
             std::fprintf(stderr, "bench_program: no connection: %s\n", qPrintable(DataModule_main->lastError()));
             return 1;
@@ -248,7 +254,7 @@ int main(int argc, char **argv)
             program.main->eventsPanel->show();
         const double loaded = waitUntil([] { return !DataModule_main->loading(); }, 120000);
         spin(300);
-        rows.append({QStringLiteral("start, after the splash (lists in after %1 ms)").arg(qRound(loaded)), watch.longestSinceMark(), msSince(t)});
+        rows.append({QStringLiteral("start, after the splash (lists in after %1 ms)").arg(qRound(loaded)), watch.longestSinceMark(), watch.longestCpuSinceMark(), msSince(t)});
     }
     TZelmanto *main = program.main;
     SqlExecutor &sql = DataModule_vypujcka->IBSQL1;
@@ -262,7 +268,7 @@ int main(int argc, char **argv)
         spin(seconds * 1000);
         const double cpu = cpuMs() - cpu0;
         rows.append({QStringLiteral("idle %1 s (CPU %2 %)").arg(seconds).arg(100.0 * cpu / msSince(t), 0, 'f', 2),
-                     watch.longestSinceMark(), -1});
+                     watch.longestSinceMark(), watch.longestCpuSinceMark(), -1});
     }
 
     if (wanted("other")) {
@@ -289,7 +295,7 @@ int main(int argc, char **argv)
             QElapsedTimer shown;
             shown.start();
             const double ms = id > 0 ? waitUntil([id] { return lentListHas(id); }, 20000) : -1;
-            rows.append({QStringLiteral("another copy's rental of 5 goods (ID %1) shown").arg(id), watch.longestSinceMark(),
+            rows.append({QStringLiteral("another copy's rental of 5 goods (ID %1) shown").arg(id), watch.longestSinceMark(), watch.longestCpuSinceMark(),
                          ms < 0 ? -2 : ms});
             if (id > 0) {
                 watch.mark(QStringLiteral("other copy's return"));
@@ -301,7 +307,7 @@ int main(int argc, char **argv)
                 (void)answer;
                 writer.readLine();
                 const double back = waitUntil([id] { return !lentListHas(id); }, 20000);
-                rows.append({QStringLiteral("its return shown"), watch.longestSinceMark(), back < 0 ? -2 : back});
+                rows.append({QStringLiteral("its return shown"), watch.longestSinceMark(), watch.longestCpuSinceMark(), back < 0 ? -2 : back});
             }
             writer.write("quit\n");
         }
@@ -321,7 +327,7 @@ int main(int argc, char **argv)
             main->RefreshAll();
         const double ms = waitUntil([&] { return lentListHas(res.rentId); }, 20000);
         spin(200);
-        rows.append({QStringLiteral("save a rental of 5 goods"), watch.longestSinceMark(), ms < 0 ? -2 : msSince(t)});
+        rows.append({QStringLiteral("save a rental of 5 goods"), watch.longestSinceMark(), watch.longestCpuSinceMark(), ms < 0 ? -2 : msSince(t)});
         if (res.status == SaveResult::Saved) {
             watch.mark(QStringLiteral("return it"));
             t.restart();
@@ -330,7 +336,7 @@ int main(int argc, char **argv)
                 main->RefreshAll();
             const double b = waitUntil([&] { return !lentListHas(res.rentId); }, 20000);
             spin(200);
-            rows.append({QStringLiteral("return it"), watch.longestSinceMark(), b < 0 ? -2 : msSince(t)});
+            rows.append({QStringLiteral("return it"), watch.longestSinceMark(), watch.longestCpuSinceMark(), b < 0 ? -2 : msSince(t)});
         }
     }
 
@@ -341,11 +347,11 @@ int main(int argc, char **argv)
         const int customer = sql.scalar(QStringLiteral("SELECT FIRST 1 ID FROM CUSTOMERS WHERE ID>0 ORDER BY ID")).toInt();
         const QString note = QStringLiteral("bench %1").arg(QDateTime::currentMSecsSinceEpoch());
         RunWrite(*DataModule_main, [&] {
-            DataModule_zakaznik->IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET POZNAMKA=? WHERE ID=?"), {note, customer});
+            DataModule_zakaznik->IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET POZNAMKY=? WHERE ID=?"), {note, customer});
         });
         main->RefreshAll();
         spin(200);
-        rows.append({QStringLiteral("save one customer"), watch.longestSinceMark(), msSince(t) - 200});
+        rows.append({QStringLiteral("save one customer"), watch.longestSinceMark(), watch.longestCpuSinceMark(), msSince(t) - 200});
     }
 
     if (wanted("book")) {
@@ -355,7 +361,7 @@ int main(int argc, char **argv)
         main->btnKnihaFaktur->trigger();
         const double ms = waitUntil([] { return DataModule_faktura->IBQKnihaFaktur->isOpen() && !DataModule_main->loading(); }, 60000);
         spin(300);
-        rows.append({QStringLiteral("open the invoice book"), watch.longestSinceMark(), ms});
+        rows.append({QStringLiteral("open the invoice book"), watch.longestSinceMark(), watch.longestCpuSinceMark(), ms});
     }
 
     if (wanted("f5")) {
@@ -365,7 +371,7 @@ int main(int argc, char **argv)
         main->mnuDataReload->trigger();
         const double ms = waitUntil([] { return !DataModule_main->loading(); }, 60000);
         spin(300);
-        rows.append({QStringLiteral("F5"), watch.longestSinceMark(), ms});
+        rows.append({QStringLiteral("F5"), watch.longestSinceMark(), watch.longestCpuSinceMark(), ms});
     }
 
     if (wanted("language")) {
@@ -377,14 +383,15 @@ int main(int argc, char **argv)
         spin(200);
         NastavZobrazJazyk(QStringLiteral("czech.ini"));
         spin(200);
-        rows.append({QStringLiteral("switch the language (there and back)"), watch.longestSinceMark(), ms});
+        rows.append({QStringLiteral("switch the language (there and back)"), watch.longestSinceMark(), watch.longestCpuSinceMark(), ms});
     }
 
     watch.finish();
-    std::printf("%-58s %12s %14s\n", "path", "stall (ms)", "shown (ms)");
+    std::printf("%-58s %12s %10s %14s\n", "path", "stall (ms)", "cpu (ms)", "shown (ms)");
     for (const Row &r : std::as_const(rows)) {
         const QString shown = r.shown == -1 ? QStringLiteral("-") : r.shown == -2 ? QStringLiteral("NOT SHOWN") : QString::number(qRound(r.shown));
-        std::printf("%-58s %12lld %14s\n", qPrintable(r.path), static_cast<long long>(r.stall), qPrintable(shown));
+        std::printf("%-58s %12lld %10lld %14s\n", qPrintable(r.path), static_cast<long long>(r.stall),
+                    static_cast<long long>(r.cpu), qPrintable(shown));
     }
     std::printf("peak memory (VmHWM) %lld MB; stall log %s\n", static_cast<long long>(procStatusKb("VmHWM") / 1024),
                 qPrintable(parser.value(oLog)));

@@ -110,7 +110,7 @@ void TestStallWatch::stallNamesItsCause()
     const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QStringList gaps = lines.filter(QStringLiteral(" gap "));
     // The time of day leads each line, then the gap, the step and the cause.
-    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} gap (\\d+) ms \\[step\\]: .*")
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3} gap (\\d+) ms \\(cpu \\d+ ms\\) \\[step\\]: .*")
                                   + QRegularExpression::escape(cause));
     QVERIFY2(!gaps.filter(line).isEmpty(), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("summary: .* [1-9]\\d* gaps over 50 ms \\([1-9]\\d* over 100 ms\\)"))),
