@@ -216,7 +216,7 @@ void Treport_faktura::paint(QPainter &p) const
                          const QString &city, const QString &psc) {
         double y = top;
         y += DrawTextInBox(p, QRectF(left, y, width, 2 * QFontMetricsF(large).height()), n.large, large) + 2;
-        y += DrawTextInBox(p, QRectF(left, y, width, 2 * QFontMetricsF(bold).height()), n.second, bold);
+        y += DrawTextInBox(p, QRectF(left, y, width, 2 * QFontMetricsF(bold).height()), n.second, bold) + 2;
         const double step = 18;
         for (const QString &line : {street, city, psc}) {
             DrawTextInBox(p, QRectF(left, y, width, step), line, normal);

@@ -3,7 +3,8 @@
 // invoices exported as ISDOC files from the invoice book, their elements in the
 // order the ISDOC schema requires.
 //
-// With KOLVEX_SCREENSHOT_DIR set, the invoice with its QR code is drawn there.
+// With KOLVEX_SCREENSHOT_DIR set, the invoice with its QR code is written there
+// as a PDF (docs/screenshots/invoice-qr-payment.png is made from it).
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
@@ -345,7 +346,7 @@ void TestQrPayment::qrInThePdf()
         QVERIFY(!text.contains(QStringLiteral("QR Platba")));
     }
     if (id == 1 && !shotDir().isEmpty())
-        QFile::copy(prefix + QStringLiteral(".png"), QDir(shotDir()).filePath(QStringLiteral("invoice-qr-payment.png")));
+        QFile::copy(pdf, QDir(shotDir()).filePath(QStringLiteral("invoice-qr-payment.pdf")));
 }
 
 void TestQrPayment::isdoc_data()
