@@ -326,7 +326,7 @@ void Tfrm_my::Jazyk()
     m_delText = t("STR_DEL_TEXTSMLOUVY_TEXT", QStringLiteral("Opravdu chcete smazat vybraný text smlouvy?"));
     m_delCapt = t("STR_DEL_TEXTSMLOUVY_CAPT", QStringLiteral("Smazat text smlouvy"));
     m_ibanText = t("STR_IBAN", QStringLiteral("IBAN: %s"));
-    m_accountInvalid = t("STR_ACCOUNT_INVALID", QStringLiteral("Neplatné číslo účtu: na fakturách nebude QR Platba."));
+    m_accountInvalid = t("STR_ACCOUNT_INVALID", QStringLiteral("Neplatné číslo účtu (tvar nebo kontrolní součet): faktury budou bez QR Platby."));
     for (auto [e, l] : {std::pair{editCisloU1, lblIbanU1}, std::pair{editCisloU2, lblIbanU2}, std::pair{editCisloU3, lblIbanU3}})
         showIban(e, l);
     m_minOne = Tr(kCommon, QStringLiteral("STR_MINONERECORD"),
