@@ -55,10 +55,13 @@ NewDatabaseResult CreateProgramDatabase(const QString &chiefPassword, bool demo)
 {
     NewDatabaseResult result;
     const QString folder = ProgramPath(QStringLiteral("db/"));
-    QDir().mkpath(folder);
     result.file = folder + QStringLiteral("ZELM07.GDB");
     if (QFileInfo::exists(result.file)) {
         result.kind = NewDatabaseResult::Exists;
+        return result;
+    }
+    if (!QDir().mkpath(folder)) {
+        result.reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
         return result;
     }
     db::prepareEnvironment(ProgramFolder(), FirebirdFolder());

@@ -25,6 +25,7 @@ deb=$(bash "$root/scripts/package.sh" "$build" | tail -1)
 dpkg-deb --field "$deb" Package Version Depends
 
 work=$(mktemp -d)
+chmod 755 "$work" # the user's homes lie inside
 xvfb=""
 app=""
 user=nobody
@@ -75,7 +76,16 @@ as_user() {
   local home=$1
   shift
   # setpriv runs the command in its own process (no child to forward signals to).
-  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 USER="$user" ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
+  setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- \
+    env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 USER="$user" ${DISPLAY:+DISPLAY=$DISPLAY} "$@"
+}
+# The same in the background, as the process itself: its pid goes into $app.
+start_as_user() {
+  local log=$1
+  shift
+  (exec > "$log" 2>&1; exec setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- \
+    env -i HOME="$1" PATH=/usr/bin:/bin LANG=C.UTF-8 USER="$user" DISPLAY="$DISPLAY" "${@:2}") &
+  app=$!
 }
 
 step "kolvex07 --version"
@@ -118,8 +128,7 @@ end_program() {
   app=""
 }
 
-as_user "$home_a" kolvex07 >"$work/run-a.log" 2>&1 &
-app=$!
+start_as_user "$work/run-a.log" "$home_a" kolvex07
 wait_window '"Kolvex [0-9.]+"' 90 || { cat "$work/run-a.log"; fail "no main window appeared"; }
 # The single-instance socket answers a second start.
 as_user "$home_a" kolvex07 --show || fail "the running program did not answer --show"
@@ -128,8 +137,7 @@ end_program
 [ ! -e "$home_a/.local/share/kolvex07/settings.ini" ] || fail "settings.ini written into the data folder"
 
 step "the first start asks for the administrator's password in a window"
-as_user "$home_b" kolvex07 >"$work/run-b.log" 2>&1 &
-app=$!
+start_as_user "$work/run-b.log" "$home_b" kolvex07
 wait_window '"(Nová databáze|New database)"' 60 || { cat "$work/run-b.log"; fail "no window asked for the password"; }
 end_program
 kill "$xvfb" 2>/dev/null || true
