@@ -48,8 +48,8 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 step "installing $(basename "$deb")"
+installed=1 # a half-done installation is removed as well
 (cd "$(dirname "$deb")" && DEBIAN_FRONTEND=noninteractive apt-get install -y "./$(basename "$deb")")
-installed=1
 # What the package put down (folders are shared with other packages).
 dpkg -L kolvex07 >"$work/paths"
 while read -r path; do
