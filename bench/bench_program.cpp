@@ -236,6 +236,8 @@ int main(int argc, char **argv)
         Settings.Db.Cesta = shopFolder + QLatin1Char('/');
         Settings.PanelEvents = true;
         Settings.PanelEventsVisible = true;
+        // The shop's manager is logged in (the invoice book asks for a login).
+        Settings.UserSettings.RequireLogin = false;
         watch.mark(QStringLiteral("connect and load"));
         QElapsedTimer connecting;
         connecting.start();
