@@ -38,22 +38,32 @@ using namespace bench;
 
 namespace {
 
-// Runs the event loop until pred() holds; the time it took, or -1 after the timeout.
+// Runs the event loop until pred() holds (looked at every 10 ms, the thread
+// sleeping in between); the time it took, or -1 after the timeout.
 double waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
     QElapsedTimer t;
     t.start();
-    while (!pred()) {
-        if (t.elapsed() > timeoutMs)
-            return -1;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (pred() || t.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    if (!pred()) {
+        poll.start();
+        loop.exec();
     }
-    return msSince(t);
+    return pred() ? msSince(t) : -1;
 }
 
+// The program idles: its event loop runs, waiting for events.
 void spin(int ms)
 {
-    waitUntil([] { return false; }, ms);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // 5 goods that are on the shelf and have no reservation.
@@ -289,10 +299,7 @@ int main(int argc, char **argv)
             t.start();
             int id = -1;
             // The answer comes when the other copy has committed.
-            while (writer.bytesAvailable() == 0 && t.elapsed() < 60000) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                writer.waitForReadyRead(1);
-            }
+            waitUntil([&] { return writer.bytesAvailable() > 0 || writer.canReadLine(); }, 60000);
             id = writer.readLine().trimmed().toInt();
             QElapsedTimer shown;
             shown.start();
@@ -302,10 +309,7 @@ int main(int argc, char **argv)
             if (id > 0) {
                 watch.mark(QStringLiteral("other copy's return"));
                 writer.write(QStringLiteral("return %1\n").arg(id).toLatin1());
-                while (writer.bytesAvailable() == 0 && t.elapsed() < 120000) {
-                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                    writer.waitForReadyRead(1);
-                }
+                waitUntil([&] { return writer.canReadLine(); }, 120000);
                 (void)answer;
                 writer.readLine();
                 const double back = waitUntil([id] { return !lentListHas(id); }, 20000);
