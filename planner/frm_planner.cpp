@@ -278,6 +278,11 @@ void Tfrm_planner::ApplyChanges(const ChangeSet &changes)
 {
     if (!m_loaded || !DataModule_zbozi)
         return;
+    // Out of sight it reads nothing: it is read whole when it is shown again.
+    if (!isVisible()) {
+        m_loaded = false;
+        return;
+    }
     PlannerContent &c = gridPlanner->content();
     SqlExecutor &sql = DataModule_zbozi->IBSQL1;
     bool changed = false;

@@ -87,6 +87,18 @@ void PlannerContent::rebuildIndex()
         for (int i : g.bars)
             ordered.push_back(&m_bars[i]);
         g.lanes = AssignLanes(ordered, now, &g.laneCount);
+        if (g.laneCount > MaxLanes) {
+            for (size_t i = 0; i < ordered.size(); ++i) {
+                if (g.lanes[i] < MaxLanes - 1)
+                    continue;
+                ++g.crowdCount;
+                const Minutes from = ordered[i]->from, to = std::max(from, ShownEnd(*ordered[i], now));
+                if (!g.crowd.empty() && from <= g.crowd.back().second)
+                    g.crowd.back().second = std::max(g.crowd.back().second, to);
+                else
+                    g.crowd.emplace_back(from, to);
+            }
+        }
     }
 }
 
@@ -94,7 +106,7 @@ void PlannerContent::rebuildIndex()
 
 namespace {
 
-constexpr int kMaxLanes = 3;
+constexpr int kMaxLanes = PlannerContent::MaxLanes;
 const QColor kWeekend(236, 236, 236);
 const QColor kToday(255, 246, 190);
 const QColor kHeading(222, 228, 238);
@@ -177,7 +189,10 @@ void DrawPlanner(QPainter &p, const PlannerContent &c, const PlannerMetrics &m, 
         if (!gb)
             continue;
         const double y = top + r * m.rowHeight - sy;
+        const bool crowded = gb->laneCount > kMaxLanes;
         for (size_t i = 0; i < gb->bars.size(); ++i) {
+            if (crowded && gb->lanes[i] >= kMaxLanes - 1)
+                continue;
             const PlannerBar &bar = c.bars()[gb->bars[i]];
             const BarPlace place = PlaceBar(bar, c.now, c.first, c.days, m.dayWidth);
             if (!place.visible)
@@ -210,6 +225,39 @@ void DrawPlanner(QPainter &p, const PlannerContent &c, const PlannerMetrics &m, 
                     p.setPen(Qt::white);
                     p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, shown);
                 }
+            }
+        }
+    }
+    // The crowded lanes: one dark strip, "+n" where it begins in sight.
+    for (int r = v.r0; r <= v.r1; ++r) {
+        const PlannerRow &row = c.rows()[size_t(r)];
+        if (row.heading)
+            continue;
+        const PlannerContent::GoodBars *gb = c.barsOf(c.goods()[row.good].id);
+        if (!gb || gb->crowd.empty())
+            continue;
+        const double y = top + r * m.rowHeight - sy;
+        bool labelled = false;
+        for (const auto &[from, to] : gb->crowd) {
+            PlannerBar span;
+            span.kind = BarKind::Reservation;
+            span.from = from;
+            span.to = to;
+            const BarPlace place = PlaceBar(span, c.now, c.first, c.days, m.dayWidth);
+            if (!place.visible)
+                continue;
+            const double x0 = left + place.x0 - sx, x1 = left + place.x1 - sx;
+            if (x1 < left || x0 > size.width())
+                continue;
+            QRectF rect = laneRect(m, y, kMaxLanes - 1, gb->laneCount);
+            rect.setLeft(x0);
+            rect.setRight(x1);
+            p.fillRect(rect, QColor(120, 40, 40));
+            if (!labelled && rect.width() > 20) {
+                labelled = true;
+                p.setPen(Qt::white);
+                p.drawText(rect.adjusted(3, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                           QStringLiteral("+%1").arg(gb->crowdCount));
             }
         }
     }

@@ -32,7 +32,13 @@ public:
         std::vector<int> bars;
         std::vector<int> lanes;
         int laneCount = 0;
+        // More lanes than a line shows: its last lane shows the bars from that
+        // lane on as one crowded strip, the union of their times.
+        std::vector<std::pair<Minutes, Minutes>> crowd;
+        int crowdCount = 0;
     };
+    // Lanes a line shows.
+    static constexpr int MaxLanes = 3;
     const GoodBars *barsOf(int goodId) const;
     // The line of a good, -1 when the filter hides it.
     int rowOf(int goodId) const;

@@ -1,6 +1,8 @@
 // The planner on a real database: the free-goods bounds (the program's rule and
 // the database's statement must agree), bars on the right goods and days, the
 // double-click's editors, a commit of another copy moving a bar, the printout.
+#include "app/program.h"
+#include "app/zelmanto.h"
 #include "base/clock.h"
 #include "base/settings.h"
 #include "lists/openers.h"
@@ -8,7 +10,12 @@
 #include "planner/frm_volnezbozi.h"
 #include "tests/testdb.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QToolBar>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -83,10 +90,12 @@ private slots:
     void freeGoodsBounds_data();
     void freeGoodsBounds();
     void barsOnTheirGoodsAndDays();
+    void crowdedLanes();
     void doubleClickOpensTheEditor();
     void otherCopysCommitMovesABar();
     void freeGoodsStartARental();
     void printsTheSpanLandscape();
+    void openedFromTheMainWindow();
     void screenshots();
 };
 
@@ -258,6 +267,39 @@ void TestPlanner::barsOnTheirGoodsAndDays()
     QCOMPARE(view->content().goods()[view->content().rows()[1].good].id, 2);
 }
 
+// Overlapping bars of one good: each in the first lane free at its start; past
+// the lanes a line shows, the rest is one strip (the union of their times).
+void TestPlanner::crowdedLanes()
+{
+    PlannerContent c;
+    c.now = ToMinutes(kNow);
+    PlannerGood g;
+    g.id = 1;
+    c.setGoods({g});
+    auto res = [](int id, const QDateTime &from, const QDateTime &to) {
+        PlannerBar b;
+        b.kind = BarKind::Reservation;
+        b.id = id;
+        b.goodId = 1;
+        b.from = ToMinutes(from);
+        b.to = ToMinutes(to);
+        return b;
+    };
+    c.setBars({res(1, at(3, 8), at(5, 8)), res(2, at(3, 9), at(4, 9)), res(3, at(3, 10), at(3, 20)),
+               res(4, at(4, 10), at(6, 10)), res(5, at(3, 11), at(3, 12))});
+    const PlannerContent::GoodBars *gb = c.barsOf(1);
+    QVERIFY(gb);
+    QList<int> lanes(5);
+    for (size_t i = 0; i < gb->bars.size(); ++i)
+        lanes[c.bars()[gb->bars[i]].id - 1] = gb->lanes[i];
+    QCOMPARE(lanes, (QList<int>{0, 1, 2, 1, 3}));
+    QCOMPARE(gb->laneCount, 4);
+    QCOMPARE(gb->crowdCount, 2);
+    QCOMPARE(int(gb->crowd.size()), 1);
+    QCOMPARE(gb->crowd[0].first, ToMinutes(at(3, 10)));
+    QCOMPARE(gb->crowd[0].second, ToMinutes(at(3, 20)));
+}
+
 void TestPlanner::doubleClickOpensTheEditor()
 {
     TestDatabase db;
@@ -424,6 +466,40 @@ void TestPlanner::printsTheSpanLandscape()
     QVERIFY(body.contains(QStringLiteral("Zboží 01")));
     QVERIFY(body.contains(QStringLiteral("Zboží 60")));
     QVERIFY(body.contains(QStringLiteral("Svoboda")));
+}
+
+// The whole program: "Plánovač" in the Okna menu and on the toolbar, beside the
+// invoice book, opens the planner on the shop's goods.
+void TestPlanner::openedFromTheMainWindow()
+{
+    Clock::setFixed(QDateTime());
+    TestDatabase db(true);
+    QVERIFY(db.ok());
+    ScriptedMessages msgs;
+    Settings = TSettings();
+    Settings.UserSettings.RequireLogin = false;
+    SetCurrentLanguage(QStringLiteral("czech.ini"));
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    QAction *menuItem = p.main->findChild<QAction *>(QStringLiteral("mnuWindowsPlanovac"));
+    QAction *toolItem = p.main->findChild<QAction *>(QStringLiteral("btnPlanovac"));
+    QVERIFY(menuItem && toolItem);
+    QCOMPARE(menuItem->text(), QStringLiteral("Plánovač"));
+    const QList<QAction *> menu = p.main->mnuWindows->actions();
+    QCOMPARE(menu.indexOf(menuItem), menu.indexOf(p.main->mnuWindowsKnihaFakt) + 1);
+    const QList<QAction *> tools = p.main->ToolBarUp1->actions();
+    QCOMPARE(tools.indexOf(toolItem), tools.indexOf(p.main->btnKnihaFaktur) + 1);
+    QVERIFY(toolItem->isEnabled());
+    auto *planner = p.main->findChild<Tfrm_planner *>();
+    QVERIFY(planner);
+    QVERIFY(!planner->isVisible());
+    toolItem->trigger();
+    QVERIFY(planner->isVisible());
+    QVERIFY(p.main->mdiArea->activeSubWindow() && p.main->mdiArea->activeSubWindow()->widget() == planner);
+    QVERIFY(planner->gridPlanner->content().goods().size() > 10);
+    QCOMPARE(planner->windowTitle(), QStringLiteral("Plánovač"));
 }
 
 // The pictures of the README: the planner on the demo shop, a week and a month,
