@@ -527,6 +527,20 @@ void TestPlanner::screenshots()
     planner.comboZoom->setCurrentIndex(int(PlannerZoom::Month));
     QTest::qWait(50);
     QVERIFY(planner.grab().save(out + QStringLiteral("/planner-month.png")));
+    // The printout of the month, and the free goods of the coming week.
+    QVERIFY(planner.SavePdf(out + QStringLiteral("/planner-month.pdf")));
+    Tfrm_volneZbozi dialog;
+    const QDateTime from(QDate::currentDate().addDays(1), QTime(8, 0));
+    dialog.prepare(planner.gridPlanner->content().goods(), planner.gridPlanner->content().filter(), from, from.addDays(3));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.btnHledatClick();
+    if (dialog.gridFree->rowCount() > 1) {
+        dialog.gridFree->item(0, 0)->setCheckState(Qt::Checked);
+        dialog.gridFree->item(1, 0)->setCheckState(Qt::Checked);
+    }
+    QTest::qWait(50);
+    QVERIFY(dialog.grab().save(out + QStringLiteral("/planner-free-goods.png")));
 }
 
 QTEST_MAIN(TestPlanner)
