@@ -2,6 +2,7 @@
 
 #include "app/instancesocket.h"
 #include "base/programfolder.h"
+#include "base/settings.h"
 #include "data/dbcreate.h"
 #include "data/fbclient.h"
 
@@ -126,6 +127,7 @@ QString HelpText()
         "Usage: kolvex07 [-m]\n"
         "       kolvex07 --create-database [--demo]\n"
         "       kolvex07 --show\n"
+        "       kolvex07 --version\n"
         "       kolvex07 --help\n"
         "\n"
         "  -m                 start in the notification area, without the splash window\n"
@@ -134,6 +136,7 @@ QString HelpText()
         "  --demo             with --create-database: add a small demo shop\n"
         "  --show             bring a program that sits in the notification area back\n"
         "                     (for desktops without a notification area)\n"
+        "  --version          print the installed version (from settings.ini)\n"
         "  --help             show this text\n"
         "\n"
         "Environment:\n"
@@ -148,6 +151,11 @@ std::optional<int> RunCommandLine(const QStringList &arguments)
     const QStringList args = arguments.mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out() << HelpText() << Qt::flush;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--version"))) {
+        // Also what `updater` runs to see that a new executable starts at all.
+        out() << "kolvex07 " << IniFile(SettingsFilePath()).readString(QStringLiteral("Application"), QStringLiteral("Version"), QStringLiteral("1.0")) << "\n" << Qt::flush;
         return 0;
     }
     if (args.contains(QStringLiteral("--show"))) {

@@ -7,9 +7,14 @@
 #include "online/frm_updater.h"
 #include "online/frm_zpravy.h"
 #include "online/messagefiles.h"
+#include "online/updatelogic.h"
+
+#include <QPointer>
 
 void InstallOnline(MainHost &main)
 {
+    // The version updater installed and saw start.
+    ApplyInstalledVersion();
     // Both windows are made for one use and freed after it.
     main.showUpdater = [&main](bool checkVersion, bool downloadMessages) {
         Tfrm_updater window(main.hostWidget());
@@ -21,8 +26,17 @@ void InstallOnline(MainHost &main)
         if (main.showUpdater)
             main.showUpdater(Settings.UpdateSW.AutoCheckVersion, Settings.UpdateSW.AutoDownloadMessages);
     };
+    // One messages window at a time: asked again while it is open, it stays
+    // the one on top.
     main.showMessages = [&main] {
+        static QPointer<Tfrm_zpravy> open;
+        if (open) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
         Tfrm_zpravy window(main.hostWidget());
+        open = &window;
         ShowModal(&window);
     };
     Open().showMessages = main.showMessages;
