@@ -87,6 +87,7 @@ class TestUpdater : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void realProgramAnswersVersion();
     void swapsAfterTheRunningProgramQuits();
     void programNotRunning();
     void failures_data();
@@ -151,6 +152,19 @@ QStringList TestUpdater::run(const QStringList &arguments, int *exitCode)
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void TestUpdater::realProgramAnswersVersion()
+{
+    // What updater runs to see that the new program starts at all.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVEX_HOME"), m_dir->path());
+    p.setProcessEnvironment(env);
+    p.start(QFileInfo(builtUpdater()).absolutePath() + QStringLiteral("/kolvex07"), {QStringLiteral("--version")});
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("kolvex07 1.0\n"));
 }
 
 void TestUpdater::swapsAfterTheRunningProgramQuits()
