@@ -216,6 +216,15 @@ bool Tfrm_updater::fetch(const QString &relative, QByteArray &out, qint64 limit)
         }
         pbUpdater->setValue(total > 0 ? int(received * 100 / total) : 0);
     });
+    // The bytes are taken as they come: the reply's buffer never holds the
+    // whole file in pieces to be joined at the end.
+    const qint64 expected = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    if (expected > 0 && expected <= limit)
+        out.reserve(qsizetype(expected));
+    connect(reply, &QNetworkReply::readyRead, this, [&, reply] {
+        if (!tooLarge)
+            out.append(reply->readAll());
+    });
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
@@ -223,11 +232,15 @@ bool Tfrm_updater::fetch(const QString &relative, QByteArray &out, qint64 limit)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && !tooLarge && status >= 200 && status < 300;
     if (ok)
-        out = reply->readAll();
+        out.append(reply->readAll());
+    if (!ok || out.size() > limit) {
+        out.clear();
+        out.squeeze();
+    }
     reply->deleteLater();
     m_reply = nullptr;
     pbUpdater->setValue(ok ? 100 : 0);
-    return ok && !m_cancelled;
+    return ok && out.size() <= limit && !m_cancelled;
 }
 
 void Tfrm_updater::connectionError()
