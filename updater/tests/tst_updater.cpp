@@ -375,6 +375,7 @@ void TestUpdater::killedMidCopyLeavesAProgram()
         f.close();
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
+    const qint64 newSize = QFileInfo(newExecutable()).size();
     QProcess p;
     p.setProgram(d + QStringLiteral("/updater"));
     p.setArguments({newExecutable()});
@@ -383,7 +384,7 @@ void TestUpdater::killedMidCopyLeavesAProgram()
     p.closeWriteChannel();
     // Killed once its copy is under way.
     QVERIFY(QTest::qWaitFor([&] { return !QDir(d).entryList({QStringLiteral(".kolvex07.swap-*")}, QDir::Files | QDir::Hidden).isEmpty()
-                                         || p.state() == QProcess::NotRunning; }, 20000));
+                                         || QFile::exists(d + QStringLiteral("/kolvex07_exe.old")) || p.state() == QProcess::NotRunning; }, 20000));
     QThread::msleep(afterMs);
     const qint64 pid = p.processId();
     if (p.state() == QProcess::Running && pid > 0)
@@ -392,8 +393,10 @@ void TestUpdater::killedMidCopyLeavesAProgram()
     // A program that starts is in place, the old one or the whole new one.
     const QString main = d + QStringLiteral("/kolvex07");
     QCOMPARE(QProcess::execute(main, {QStringLiteral("--version")}), 0);
-    const QByteArray head = readFile(main).left(program("old").size());
-    QVERIFY(head == program("old") || head == program("new"));
+    // Whole: a part of the new file would start as a script, not as a program.
+    const QByteArray now = readFile(main);
+    QVERIFY2(now == program("old") || now == readFile(newExecutable()) || (QFile::exists(main) && now.size() == newSize && now.startsWith(program("new"))),
+             qPrintable(QStringLiteral("%1 bytes").arg(now.size())));
     // The next start of updater clears what the copy left.
     QCOMPARE(run({QStringLiteral("--repair")}), QStringList());
     QCOMPARE(QDir(d).entryList({QStringLiteral(".kolvex07.swap-*")}, QDir::Files | QDir::Hidden), QStringList());
