@@ -100,6 +100,7 @@ private slots:
     void misbehavingServer_data();
     void misbehavingServer();
     void busyCopyPutsTheUpdateOff();
+    void signToolChecksTheRelease();
     void largeArchiveCheckedOffTheWindowThread();
     void saveAsWithPathRefused();
     void unreachableServer_data();
@@ -142,11 +143,46 @@ void TestUpdateWindow::initTestCase()
     QCOMPARE(QProcess::execute(sign, {QStringLiteral("keygen"), m_keys.filePath(QStringLiteral("other")), m_keys.filePath(QStringLiteral("other.pub"))}), 0);
     // Running copies are looked for here only.
     qputenv("XDG_RUNTIME_DIR", m_runtime.path().toUtf8());
-    // The update server: Python's own HTTP server on loopback over m_root.
+    // The update server: a small Python HTTP server on loopback over m_root
+    // that misbehaves on request: beside a file F, "F.status" makes it answer
+    // with that status, "F.cut" send half of F and close, "F.hang" send half
+    // of F and then nothing.
     m_port = freePort();
     m_http.setProgram(QStringLiteral("python3"));
-    m_http.setArguments({QStringLiteral("-m"), QStringLiteral("http.server"), QString::number(m_port), QStringLiteral("--bind"),
-                         QStringLiteral("127.0.0.1"), QStringLiteral("--directory"), m_root.path()});
+    m_http.setArguments({QStringLiteral("-c"), QStringLiteral(R"(
+import http.server, os, sys, time
+root = sys.argv[2]
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args): pass
+    def do_GET(self):
+        path = os.path.join(root, self.path.split('?')[0].lstrip('/'))
+        if os.path.exists(path + '.status'):
+            body = b'<html>error</html>'
+            self.send_response(int(open(path + '.status').read()))
+            self.send_header('Content-Length', str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
+        if not os.path.isfile(path):
+            self.send_error(404)
+            return
+        data = open(path, 'rb').read()
+        self.send_response(200)
+        self.send_header('Content-Length', str(len(data)))
+        self.end_headers()
+        if os.path.exists(path + '.cut') or os.path.exists(path + '.hang'):
+            self.wfile.write(data[:len(data) // 2])
+            self.wfile.flush()
+            if os.path.exists(path + '.hang'):
+                time.sleep(30)
+            self.close_connection = True
+            return
+        self.wfile.write(data)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', int(sys.argv[1])), Handler)
+server.daemon_threads = True
+server.serve_forever()
+)"), QString::number(m_port), m_root.path()});
     m_http.start();
     QVERIFY(m_http.waitForStarted(5000));
     QVERIFY(QTest::qWaitFor([&] {
@@ -224,7 +260,7 @@ QString TestUpdateWindow::updaterStub(const QString &folder)
 
 void TestUpdateWindow::runPass(Tfrm_updater &w)
 {
-    w.transferTimeoutMs = 5000;
+    w.transferTimeoutMs = std::min(w.transferTimeoutMs, 5000);
     w.tmrUpdaterTimer();
     QVERIFY(w.Finished);
 }
@@ -419,6 +455,10 @@ void TestUpdateWindow::misbehavingServer_data()
     QTest::newRow("signed, path out of update/") << "traversal" << "STR_UPD_REFUSED";
     QTest::newRow("signed garbage") << "garbage" << "STR_UPD_REFUSED";
     QTest::newRow("archive without the program") << "wrongarchive" << "STR_UPD_REFUSED";
+    QTest::newRow("manifest answers 500") << "manifest500" << "STR_CONNECT_ERR";
+    QTest::newRow("file answers 500") << "file500" << "STR_CONNECT_ERR";
+    QTest::newRow("file stops half-way") << "cut" << "STR_CONNECT_ERR";
+    QTest::newRow("server hangs half-way") << "hang" << "STR_CONNECT_ERR";
 }
 
 void TestUpdateWindow::misbehavingServer()
@@ -462,6 +502,14 @@ void TestUpdateWindow::misbehavingServer()
         signText(QByteArray(published).replace("lng/english.ini", "../settings.ini"), false);
     else if (how == QLatin1String("garbage"))
         signText("<html><body>500 Internal Server Error</body></html>", false);
+    else if (how == QLatin1String("manifest500"))
+        serve(manifest + QStringLiteral(".status"), "500");
+    else if (how == QLatin1String("file500"))
+        serve(QStringLiteral("update/kolvex07.zip.status"), "500");
+    else if (how == QLatin1String("cut"))
+        serve(QStringLiteral("update/kolvex07.zip.cut"), "");
+    else if (how == QLatin1String("hang"))
+        serve(QStringLiteral("update/kolvex07.zip.hang"), "");
 
     QVERIFY(writeFile(SettingsFilePath(), "[Application]\nVersion=1.5\n"));
     Settings.Version = QStringLiteral("1.5");
@@ -471,6 +519,7 @@ void TestUpdateWindow::misbehavingServer()
     w.CheckVersion = true;
     w.updaterProgram = updaterStub(exeFolder.path());
     w.executableFolder = exeFolder.path();
+    w.transferTimeoutMs = 1000;
     runPass(w);
     // One clear message; nothing installed, nothing handed over.
     QString expected = up(message.toLatin1().constData());
@@ -485,6 +534,36 @@ void TestUpdateWindow::misbehavingServer()
     QCOMPARE(Settings.Version, QStringLiteral("1.5"));
     QVERIFY(!w.memoUpdater->toPlainText().contains(up("STR_UPD_DONE")));
     QCOMPARE(w.result(), int(QDialog::Rejected));
+}
+
+void TestUpdateWindow::signToolChecksTheRelease()
+{
+    publish(QStringLiteral("1.2"), {{QStringLiteral("language"), QStringLiteral("lng/english.ini"), "[Language]\n"},
+                                    {QStringLiteral("updater"), QStringLiteral("updater"), "#!/bin/sh\n"}});
+    auto check = [&](QByteArray *output) {
+        QProcess p;
+        p.start(buildDir() + QStringLiteral("/kolvex-sign"),
+                {QStringLiteral("check"), m_keys.filePath(QStringLiteral("update.pub")), m_root.filePath(QStringLiteral("update"))});
+        p.waitForFinished(10000);
+        *output = p.readAllStandardOutput();
+        return p.exitCode();
+    };
+    QByteArray out;
+    QCOMPARE(check(&out), 0);
+    QVERIFY(out.contains("good signature, version 1.2"));
+    serve(QStringLiteral("update/updater"), "#!/bin/bash\n");
+    QCOMPARE(check(&out), 1);
+    QVERIFY2(out.contains("updater (updater): DIFFERS from the manifest"), out.constData());
+    serveSigned(QStringLiteral("update/manifest.txt"), readFile(m_root.filePath(QStringLiteral("update/manifest.txt"))), true);
+    QCOMPARE(check(&out), 1);
+    QVERIFY(out.contains("BAD signature"));
+    // A place the program does not know is not written at all.
+    QProcess p;
+    p.start(buildDir() + QStringLiteral("/kolvex-sign"), {QStringLiteral("manifest"), m_keys.filePath(QStringLiteral("secret")),
+                                                          m_root.filePath(QStringLiteral("update")), QStringLiteral("1.3"),
+                                                          QStringLiteral("settings=lng/english.ini")});
+    p.waitForFinished(10000);
+    QCOMPARE(p.exitCode(), 2);
 }
 
 void TestUpdateWindow::busyCopyPutsTheUpdateOff()
