@@ -92,7 +92,7 @@ void TestInstanceSocket::busyWhileAWindowIsOpen()
             return QByteArray("<no connection>");
         c.write(request + '\n');
         QByteArray answer;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             answer += c.readAll();
             return answer.endsWith('\n');
         }, 5000);

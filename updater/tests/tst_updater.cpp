@@ -148,7 +148,7 @@ QStringList TestUpdater::run(const QStringList &arguments, int *exitCode)
     // The user presses Enter after an error.
     p.closeWriteChannel();
     // Keep this thread's event loop running: the stand-in program answers in it.
-    QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
+    (void)QTest::qWaitFor([&] { return p.state() == QProcess::NotRunning; }, 20000);
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
