@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core ccache
   libqrencode-dev libzint-dev zbar-tools qtkeychain-qt6-dev xdg-utils
   desktop-file-utils appstream
+  dpkg-dev x11-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

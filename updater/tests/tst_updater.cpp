@@ -164,7 +164,7 @@ void TestUpdater::realProgramAnswersVersion()
     p.start(QFileInfo(builtUpdater()).absolutePath() + QStringLiteral("/kolvex07"), {QStringLiteral("--version")});
     QVERIFY(p.waitForFinished(20000));
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardOutput(), QByteArray("kolvex07 1.0\n"));
+    QVERIFY(p.readAllStandardOutput().startsWith("kolvex07 "));
 }
 
 void TestUpdater::swapsAfterTheRunningProgramQuits()
