@@ -17,6 +17,7 @@
 #include "customers/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
+#include "planner/install.h"
 #include "invoicing/install.h"
 #include "online/install.h"
 #include "goods/install.h"
@@ -114,6 +115,8 @@ void Program::CreateWindowsAndModules()
     // Tpanel_udalosti: the events panel.
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));
+    // Tfrm_planner: goods and days at a glance.
+    InstallPlanner(*main);
     // The update window and the news messages (made for each use).
     InstallOnline(*main);
     // The settings dialog comes after every window whose texts it sets: creating
