@@ -23,6 +23,10 @@ bool KolvexApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
+        if (const auto *refusal = dynamic_cast<const UserRefusal *>(&e)) {
+            ShowInfo(refusal->refusalText());
+            return false;
+        }
         AppException(QString::fromUtf8(e.what()));
     } catch (...) {
         AppException(QStringLiteral("Unknown error"));

@@ -2,10 +2,13 @@
 // without its closing step.
 #pragma once
 
+#include "base/userrefusal.h"
+
 #include <QApplication>
 #include <functional>
 
-// Every error that escapes an event handler ends up in AppException.
+// Every error that escapes an event handler ends up in AppException, except a
+// UserRefusal, which is shown as a message.
 class KolvexApplication : public QApplication {
     Q_OBJECT
 public:

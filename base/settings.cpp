@@ -307,7 +307,8 @@ void LoadSettings()
     s.DatumSplatnosti = ini.readInt(kOthers, QStringLiteral("DatumSplatnosti"), 30);
     s.PlatceDPH = ini.readBool(kOthers, QStringLiteral("PlatceDPH"), YesNo::OnWhenMissingOrTrue);
     s.RemindControls = ini.readInt(kOthers, QStringLiteral("RemindControls"), 14);
-    s.RemindControlsUse = ini.readBool(kOthers, QStringLiteral("RemindControlsUse"), YesNo::OffUnlessTrue);
+    // Inspection reminders are on in a new installation; "False" switches them off.
+    s.RemindControlsUse = ini.readBool(kOthers, QStringLiteral("RemindControlsUse"), YesNo::OnUnlessFalse);
     s.DefaultTextContract = ini.readInt(kOthers, QStringLiteral("DefaultTextContract"), 1);
 
     // The currency lives beside the price rates; older files kept it under Others.

@@ -8,6 +8,8 @@
 #include "data/datamodules.h"
 #include "data/newids.h"
 #include "data/writeunit.h"
+#include "lists/fieldlimits.h"
+#include "lists/numberfield.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -78,6 +80,8 @@ Tfrm_zakaznik::Tfrm_zakaznik(QWidget *parent) : QDialog(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     buildDataTab();
+    for (const FieldControl &f : textFields())
+        LimitToColumn(f.edit, QStringLiteral("CUSTOMERS"), QLatin1String(f.column));
     buildOverviewTabs();
 
     btnSave = new QPushButton(QStringLiteral("Uložit"), this);
@@ -280,6 +284,7 @@ void Tfrm_zakaznik::buildDataTab()
     editSleva->setValidator(new CharFilterValidator(KeyFilterB, editSleva));
     editSleva->setMaximumWidth(60);
     editSleva->setAlignment(Qt::AlignRight);
+    InstallNumberField(editSleva);
     lblTypUctu = label("lblTypUctu", QStringLiteral("Typ účtu:"));
     lblSleva = label("lblSleva", QStringLiteral("Sleva:"));
     lblProcenta = label("lblProcenta", QStringLiteral("%"));
@@ -553,7 +558,8 @@ bool Tfrm_zakaznik::eventFilter(QObject *watched, QEvent *event)
 
 void Tfrm_zakaznik::btnSaveClick()
 {
-    if (editJmeno->text().isEmpty() && editFirma->text().isEmpty()) {
+    // Spaces alone are no name.
+    if (editJmeno->text().trimmed().isEmpty() && editFirma->text().trimmed().isEmpty()) {
         editJmeno->setFocus();
         ShowInfo(fc("NeniVyplneno"));
         return;

@@ -1,5 +1,8 @@
 #include "data/fbclient.h"
 
+#include "base/language.h"
+#include "base/userrefusal.h"
+
 #include <atomic>
 
 #include <firebird/Interface.h>
@@ -218,6 +221,31 @@ bool DbError::isUniqueViolation() const
 
 Cancelled::Cancelled() : DbError(QStringLiteral("The fetch was cancelled.")) {}
 
+namespace {
+// A text with characters that Windows-1250 has no form for: nothing is
+// written, and the user is told which characters (the window stays open).
+// Caught as DbError by the writers, or as UserRefusal by the handler of
+// unexpected errors.
+class UnstorableText : public DbError, public UserRefusal {
+public:
+    UnstorableText(const QString &text, const QString &characters);
+    QString refusalText() const override { return message(); }
+};
+
+QString unstorableMessage(const QString &text, const QString &characters)
+{
+    QString m = Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_UNSTORABLE_TEXT"),
+                   QStringLiteral("Text „%1“ obsahuje znaky, které databáze neuloží: %2. Nic nebylo zapsáno; "
+                                  "opravte text a uložte znovu."));
+    return m.replace(QLatin1String("%1"), text.left(80)).replace(QLatin1String("%2"), characters);
+}
+} // namespace
+
+UnstorableText::UnstorableText(const QString &text, const QString &characters)
+    : DbError(unstorableMessage(text, characters))
+{
+}
+
 namespace win1250 {
 QString decode(const char *bytes, int length)
 {
@@ -272,8 +300,7 @@ QByteArray encode(const QString &text)
         }
         const auto it = map.constFind(u);
         if (it == map.constEnd())
-            throw DbError(QStringLiteral("The text \"%1\" holds characters the database cannot store: %2")
-                              .arg(text, unencodable(text)));
+            throw UnstorableText(text, unencodable(text));
         out.append(char(*it));
     }
     return out;

@@ -2,7 +2,10 @@
 
 #include "data/backgroundload.h"
 #include "data/changejournal.h"
+#include "data/columnlimits.h"
 #include "data/datamodule_main.h"
+
+#include <ibase.h>
 
 #include <algorithm>
 #include <numeric>
@@ -592,10 +595,22 @@ QVariant Query::headerData(int section, Qt::Orientation orientation, int role) c
 
 int SqlExecutor::exec(const QString &sql, const QVariantList &params)
 {
-    db::Statement st(m_main.transaction(), sql);
-    const int rows = st.execute(params);
-    m_main.noteRowsWritten(rows);
-    return rows;
+    try {
+        db::Statement st(m_main.transaction(), sql);
+        const int rows = st.execute(params);
+        m_main.noteRowsWritten(rows);
+        return rows;
+    } catch (const db::DbError &e) {
+        // A text longer than its column: the message names the column instead
+        // of the engine's "string right truncation".
+        if (e.hasCode(isc_string_truncation) || e.hasCode(isc_arith_except)) {
+            int length = 0;
+            const QString column = OverlongColumn(sql, params, &length);
+            if (!column.isEmpty())
+                throw TextTooLong(column, length);
+        }
+        throw;
+    }
 }
 
 QVariant SqlExecutor::scalar(const QString &sql, const QVariantList &params)

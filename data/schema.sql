@@ -107,13 +107,15 @@ CREATE TABLE RENT (
 CREATE INDEX IX_RENT_STAV ON RENT (STAV_PUJC);
 CREATE INDEX IX_RENT_ZAK ON RENT (ID_ZAK);
 CREATE INDEX IX_RENT_DO ON RENT (PUJC_DO);
-/* The highest identifiers and evidence number, read at every rental save. The
-   descending evidence-number index also serves the look-ups of one number.
+/* The highest identifiers, read at every rental save.
    Every index of RENT is one more page written at every rental save: there is
    none for EVID_CISLO ascending nor for ID_ZBOZI1 (rentals are found from
    their items through RENT_GOOD and the rows in memory, never by slot 1). */
 CREATE DESCENDING INDEX IX_RENT_ID_DESC ON RENT (ID);
-CREATE DESCENDING INDEX IX_RENT_EVID_DESC ON RENT (EVID_CISLO);
+/* Two workstations saving rentals at the same moment must not both store one
+   evidence number: the database refuses the second. The same index gives the
+   highest number and finds one number. */
+CREATE UNIQUE DESCENDING INDEX UX_RENT_EVID_CISLO ON RENT (EVID_CISLO);
 
 CREATE TABLE RENT_GOOD (
   ID INTEGER NOT NULL PRIMARY KEY,

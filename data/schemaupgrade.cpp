@@ -1,9 +1,12 @@
 #include "data/schemaupgrade.h"
 
+#include "base/applog.h"
 #include "data/changejournal.h"
 #include "data/fbclient.h"
 
 namespace {
+
+constexpr const char *kEvidenceIndex = "UX_RENT_EVID_CISLO";
 
 struct UpgradeStep {
     const char *name;
@@ -26,7 +29,9 @@ constexpr UpgradeStep kSteps[] = {
      "CREATE DESCENDING INDEX IX_RENT_ID_DESC ON RENT (ID)"},
     {"IX_RENT_GOOD_ID_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_GOOD_ID_DESC'",
      "CREATE DESCENDING INDEX IX_RENT_GOOD_ID_DESC ON RENT_GOOD (ID)"},
-    {"IX_RENT_EVID_DESC", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_EVID_DESC'",
+    // (Not needed where the unique evidence-number index below is there.)
+    {"IX_RENT_EVID_DESC",
+     "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('IX_RENT_EVID_DESC', 'UX_RENT_EVID_CISLO')",
      "CREATE DESCENDING INDEX IX_RENT_EVID_DESC ON RENT (EVID_CISLO)"},
     // The same for the new identifiers of customers, goods, reservations and
     // invoices and for the next invoice number.
@@ -62,7 +67,35 @@ constexpr UpgradeStep kSteps[] = {
     {"G_INVOICE_ID", "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_INVOICE_ID'", "CREATE GENERATOR G_INVOICE_ID"},
     {"G_USERS_ID", "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_USERS_ID'", "CREATE GENERATOR G_USERS_ID"},
     {"G_TEXT_CONTRACT_ID", "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='G_TEXT_CONTRACT_ID'", "CREATE GENERATOR G_TEXT_CONTRACT_ID"},
+    // One evidence number, one rental, even when two workstations save at the
+    // same moment. A database that already holds a number twice cannot get the
+    // index: it goes on working as before, and bug.log names the numbers.
+    {kEvidenceIndex, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='UX_RENT_EVID_CISLO'",
+     "CREATE UNIQUE DESCENDING INDEX UX_RENT_EVID_CISLO ON RENT (EVID_CISLO)"},
+    // With it there, the plain descending index of the numbers is one index
+    // too many to write at every rental save.
+    {"IX_RENT_EVID_DESC dropped",
+     "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_EVID_DESC') "
+     "OR NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='UX_RENT_EVID_CISLO')",
+     "DROP INDEX IX_RENT_EVID_DESC"},
 };
+
+// The evidence numbers held by more than one rental, as "2 (2x), 7 (3x)".
+QString repeatedEvidenceNumbers(db::Attachment &attachment)
+{
+    QStringList out;
+    db::Transaction t(attachment);
+    t.start();
+    {
+        db::Statement q(t, QStringLiteral("SELECT EVID_CISLO, COUNT(*) FROM RENT GROUP BY EVID_CISLO "
+                                          "HAVING COUNT(*) > 1 ORDER BY EVID_CISLO"));
+        const db::RowSet rows = q.fetchAll();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            out << QStringLiteral("%1 (%2x)").arg(rows.toString(r, 0)).arg(rows.toInt(r, 1));
+    }
+    t.commit();
+    return out.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -95,6 +128,16 @@ bool UpgradeSchema(db::Attachment &attachment, QString *error)
         } catch (const db::DbError &e) {
             ok = false;
             reasons << QLatin1String(s.name) + QStringLiteral(": ") + e.message();
+            if (qstrcmp(s.name, kEvidenceIndex) == 0) {
+                QString repeated;
+                try {
+                    repeated = repeatedEvidenceNumbers(attachment);
+                } catch (const db::DbError &) {
+                }
+                AppendLog(QStringLiteral("Evidence numbers held by more than one rental: %1. The database cannot "
+                                         "keep the numbers apart until those rentals are given numbers of their own.")
+                              .arg(repeated.isEmpty() ? e.message() : repeated));
+            }
         }
     }
     // The change journal and the trigger bodies that write it.

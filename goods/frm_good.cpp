@@ -6,10 +6,14 @@
 #include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "data/fbclient.h"
 #include "data/newids.h"
 #include "data/writeunit.h"
 #include "goods/goodscalendar.h"
+#include "lists/fieldlimits.h"
+#include "lists/numberfield.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
@@ -31,6 +35,28 @@
 #include <QVBoxLayout>
 
 Tfrm_good *frm_good = nullptr;
+
+namespace {
+
+// The calendar of a date field that shows no date opens at this month, not
+// at the blank lowest date.
+class BlankDateCalendar : public QObject {
+public:
+    explicit BlankDateCalendar(QDateEdit *edit) : QObject(edit), m_edit(edit) {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && m_edit->date() == m_edit->minimumDate()) {
+            const QDate today = Clock::today();
+            static_cast<QCalendarWidget *>(watched)->setCurrentPage(today.year(), today.month());
+        }
+        return false;
+    }
+
+private:
+    QDateEdit *m_edit;
+};
+
+} // namespace
 
 namespace {
 
@@ -106,6 +132,10 @@ Tfrm_good::Tfrm_good(QWidget *parent) : QDialog(parent)
     PageControl = new QTabWidget(this);
     PageControl->setObjectName(QStringLiteral("PageControl"));
     buildMainTab();
+    for (const auto &[e, col] : QList<QPair<QLineEdit *, const char *>>{
+             {editNazev, "NAZEV"}, {editPopis, "POPIS"}, {editKod1, "KOD1"}, {editKod2, "KOD2"},
+             {editKontrola1, "KONTROLA1_POPIS"}, {editKontrola2, "KONTROLA2_POPIS"}})
+        LimitToColumn(e, QStringLiteral("GOODS"), QLatin1String(col));
     buildNotesTab();
     buildReservationsTab();
     buildOverviewTabs();
@@ -214,8 +244,10 @@ void Tfrm_good::buildMainTab()
     i->addWidget(editRokVyroby, 2, 1);
     i->setColumnStretch(1, 1);
 
-    for (QLineEdit *e : {editCena1, editCena2, editCena3, editZaloha, editRokVyroby})
+    for (QLineEdit *e : {editCena1, editCena2, editCena3, editZaloha, editRokVyroby}) {
         e->setValidator(new DigitsValidator(e));
+        InstallNumberField(e);
+    }
 
     grpKontroly = group(TabSheet1, "grpKontroly", QStringLiteral("Kontroly:"));
     auto dateEdit = [this](const char *name) {
@@ -224,6 +256,8 @@ void Tfrm_good::buildMainTab()
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         d->setAutoFillBackground(true);
+        d->setSpecialValueText(QStringLiteral(" "));
+        d->calendarWidget()->installEventFilter(new BlankDateCalendar(d));
         return d;
     };
     dateKontrola1 = dateEdit("dateKontrola1");
@@ -474,9 +508,10 @@ void Tfrm_good::fillFromRow(Query &q, int row)
     QDateEdit *dates[2] = {dateKontrola1, dateKontrola2};
     for (int n = 0; n < 2; ++n) {
         const QDateTime d = q.asDateTime(row, QStringLiteral("KONTROLA%1").arg(n + 1));
-        // A good without the date keeps none unless the user picks one.
+        // A good without the date keeps none unless the user picks one, and
+        // shows none (the lowest date reads as blank).
         m_kontrolaUnset[n] = !d.isValid();
-        dates[n]->setDate(d.isValid() ? d.date() : Clock::today());
+        dates[n]->setDate(d.isValid() ? d.date() : dates[n]->minimumDate());
     }
     m_filling = false;
     const QString foto = q.asString(row, QStringLiteral("FOTO"));
@@ -486,10 +521,13 @@ void Tfrm_good::fillFromRow(Query &q, int row)
     comboTyp->setCurrentIndex(comboTyp->count() == 0 ? -1 : (typ > comboTyp->count() || typ < 1 ? 0 : typ - 1));
     const int stav = int(q.asInt(row, QStringLiteral("ID_STAV")));
     comboStav->setCurrentIndex(comboStav->count() == 0 ? -1 : (stav > comboStav->count() || stav < 1 ? 0 : stav - 1));
+    // What a save would write were nothing changed.
+    m_loadedValues = formValues();
 }
 
 void Tfrm_good::FormActivate()
 {
+    m_loadedValues.clear();
     priceLabels();
     gridRentGood->applyColumnSettings(Settings.RentsColumn);
     PageControl->setCurrentIndex(0);
@@ -648,6 +686,12 @@ void Tfrm_good::btnFotoAddClick()
         ShowInfo(FormatText(fg("STR_FOTO_LONG"), {QString::number(MaxPhotoPath)}));
         return;
     }
+    if (const QString bad = db::win1250::unencodable(path); !bad.isEmpty()) {
+        // The database's Windows-1250 has no such letter: the path could not
+        // be stored, nor could a changed one name the same file.
+        ShowInfo(FormatText(fg("STR_FOTO_CHARS"), {bad}));
+        return;
+    }
     lblCesta->setText(path);
     showPhoto(path);
 }
@@ -660,9 +704,46 @@ void Tfrm_good::btnFotoClearClick()
 
 // -------------------------------------------------------------------- save
 
+QStringList Tfrm_good::formColumns()
+{
+    return {QStringLiteral("NAZEV"),     QStringLiteral("POPIS"),           QStringLiteral("ID_TYP"),
+            QStringLiteral("ID_STAV"),   QStringLiteral("ROK_PORIZENI"),    QStringLiteral("KOD1"),
+            QStringLiteral("KOD2"),      QStringLiteral("CENA1"),           QStringLiteral("CENA2"),
+            QStringLiteral("CENA3"),     QStringLiteral("ZALOHA"),          QStringLiteral("KONTROLA1"),
+            QStringLiteral("KONTROLA2"), QStringLiteral("KONTROLA1_POPIS"), QStringLiteral("KONTROLA2_POPIS"),
+            QStringLiteral("POZNAMKY"),  QStringLiteral("FOTO")};
+}
+
+QVariantList Tfrm_good::formValues() const
+{
+    auto kontrola = [this](int n) {
+        QDateEdit *d = n == 0 ? dateKontrola1 : dateKontrola2;
+        return m_kontrolaUnset[n] ? QVariant() : QVariant(d->date().startOfDay());
+    };
+    const QString foto = lblCesta->text().isEmpty() ? QStringLiteral("-") : lblCesta->text();
+    return {editNazev->text().trimmed(),
+            editPopis->text(),
+            comboTyp->currentIndex() + 1,
+            comboStav->currentIndex() + 1,
+            editRokVyroby->text().toInt(),
+            editKod1->text(),
+            editKod2->text(),
+            editCena1->text().toInt(),
+            editCena2->text().toInt(),
+            editCena3->text().toInt(),
+            editZaloha->text().toInt(),
+            kontrola(0),
+            kontrola(1),
+            editKontrola1->text(),
+            editKontrola2->text(),
+            richPoznamky->toPlainText(),
+            foto};
+}
+
 void Tfrm_good::btnSaveClick()
 {
-    if (editNazev->text().isEmpty()) {
+    // A name of spaces only is no name.
+    if (editNazev->text().trimmed().isEmpty()) {
         ShowInfo(fg("STR_NOFILL"));
         editNazev->setFocus();
         return;
@@ -676,34 +757,23 @@ void Tfrm_good::btnSaveClick()
     if (!insert && !isMode(Mode, "EDIT"))
         return;
 
-    auto kontrola = [this](int n) {
-        QDateEdit *d = n == 0 ? dateKontrola1 : dateKontrola2;
-        return m_kontrolaUnset[n] ? QVariant() : QVariant(d->date().startOfDay());
-    };
-    const QString foto = lblCesta->text().isEmpty() ? QStringLiteral("-") : lblCesta->text();
-    const QStringList columns{QStringLiteral("NAZEV"),     QStringLiteral("POPIS"),           QStringLiteral("ID_TYP"),
-                              QStringLiteral("ID_STAV"),   QStringLiteral("ROK_PORIZENI"),    QStringLiteral("KOD1"),
-                              QStringLiteral("KOD2"),      QStringLiteral("CENA1"),           QStringLiteral("CENA2"),
-                              QStringLiteral("CENA3"),     QStringLiteral("ZALOHA"),          QStringLiteral("KONTROLA1"),
-                              QStringLiteral("KONTROLA2"), QStringLiteral("KONTROLA1_POPIS"), QStringLiteral("KONTROLA2_POPIS"),
-                              QStringLiteral("POZNAMKY"),  QStringLiteral("FOTO")};
-    const QVariantList values{editNazev->text(),
-                              editPopis->text(),
-                              comboTyp->currentIndex() + 1,
-                              comboStav->currentIndex() + 1,
-                              editRokVyroby->text().toInt(),
-                              editKod1->text(),
-                              editKod2->text(),
-                              editCena1->text().toInt(),
-                              editCena2->text().toInt(),
-                              editCena3->text().toInt(),
-                              editZaloha->text().toInt(),
-                              kontrola(0),
-                              kontrola(1),
-                              editKontrola1->text(),
-                              editKontrola2->text(),
-                              richPoznamky->toPlainText(),
-                              foto};
+    QStringList columns = formColumns();
+    QVariantList values = formValues();
+    if (!insert) {
+        // Only what the user changed is written: a column the window shows as
+        // it was loaded keeps its stored value (an empty text stays NULL, a
+        // missing year stays missing).
+        for (qsizetype i = values.size() - 1; i >= 0; --i) {
+            if (i < m_loadedValues.size() && values[i] == m_loadedValues[i]) {
+                columns.removeAt(i);
+                values.removeAt(i);
+            }
+        }
+        if (columns.isEmpty()) {
+            accept();
+            return;
+        }
+    }
 
     TDataModule_zbozi &dm = *DataModule_zbozi;
     const bool committed = RunWrite(dm.main(), [&] {

@@ -135,6 +135,10 @@ private:
     void loadCodebooks();
     void priceLabels();
     void fillFromRow(Query &query, int row);
+    // The GOODS columns the window writes and their values as it shows them.
+    static QStringList formColumns();
+    QVariantList formValues() const;
+    QVariantList m_loadedValues;
     void setStatisticsHeadings(int columns);
     void prehledCaptions();
     void openReservationEditor(const QString &mode, int reservationId);

@@ -12,6 +12,7 @@
 #include "data/newids.h"
 #include "data/writeunit.h"
 #include "invoicing/invoicelogic.h"
+#include "lists/numberfield.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -130,6 +131,8 @@ void Tfrm_vystavFakt::build()
     editDph = lineEdit(grpFakturUdaje, "editDph", 3);
     editDph->setAlignment(Qt::AlignRight);
     editDph->setReadOnly(true);
+    for (QLineEdit *e : {editCisloFakt, editCena, editSleva})
+        InstallNumberField(e);
     lblDph = label(grpFakturUdaje, "lblDph", QStringLiteral("DPH"));
     lblProcento2 = label(grpFakturUdaje, "lblProcento2", QStringLiteral("%"));
     datumVystaveni = dateEdit(grpFakturUdaje, "datumVystaveni");

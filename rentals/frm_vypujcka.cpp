@@ -7,6 +7,8 @@
 #include "base/shared.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
+#include "lists/fieldlimits.h"
+#include "lists/numberfield.h"
 #include "lists/openers.h"
 #include "rentals/frm_edittext.h"
 #include "rentals/rentalchoice.h"
@@ -20,6 +22,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -148,6 +151,15 @@ Tfrm_vypujcka::Tfrm_vypujcka(QWidget *parent)
         PageControlMain->addTab(tabs[i], captions[i]);
     }
 
+    // The typed-in customer's and the representative's texts hold what their
+    // RENT columns hold.
+    for (const auto &f : typedCustomerFields())
+        LimitToColumn(f.first, QStringLiteral("RENT"), f.second);
+    const QStringList representativeColumns{QStringLiteral("ZAS_JMENO"), QStringLiteral("ZAS_RODNEC"),
+                                            QStringLiteral("ZAS_CISLOOP"), QStringLiteral("ZAS_VYSTAVOP")};
+    for (int i = 0; i < representativeColumns.size(); ++i)
+        LimitToColumn(representativeEdits()[i], QStringLiteral("RENT"), representativeColumns[i]);
+
     btnSave = new QPushButton(QStringLiteral("Uložit"), this);
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnSave->setDefault(true);
@@ -273,6 +285,8 @@ void Tfrm_vypujcka::buildMainTab()
     lblMena21 = label("lblMena21", QStringLiteral("Kč"));
     for (QLineEdit *e : {editZalohaCelk, editSleva, editCenaCelk})
         e->setAlignment(Qt::AlignRight);
+    for (QLineEdit *e : {editCislo, editZalohaCelk, editSleva, editCenaCelk})
+        InstallNumberField(e);
     connect(editSleva, &QLineEdit::textChanged, this, &Tfrm_vypujcka::editSlevaChange);
     connect(editCenaCelk, &QLineEdit::textEdited, this, &Tfrm_vypujcka::editCenaCelkChange);
     connect(editCenaCelk, &QLineEdit::editingFinished, this, [this] { showTotal(m_price.total()); });
@@ -512,15 +526,93 @@ void Tfrm_vypujcka::setupGoodsList(QComboBox *c, int column)
         if (!m_settingGood && index >= 0)
             NastavZbozi(index, c);
     });
-    // Typing or scanning a name or code chooses that good; other text gives way
-    // to the chosen good again.
+    // Typing or scanning a name or code and Enter chooses that good (a
+    // scanner ends each code with Enter); Enter here never presses a button of
+    // the window. Leaving the field with other text gives way to the chosen
+    // good again.
+    // Key events reach the combo box (it holds the focus for its line edit)
+    // or, sent there directly, the line edit.
+    c->installEventFilter(this);
+    c->lineEdit()->installEventFilter(this);
+    InstallSelectOnEntry(c->lineEdit());
+    connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, c] { enterInGoodsList(c); });
     connect(c->lineEdit(), &QLineEdit::editingFinished, this, [this, c] {
+        if (c->lineEdit()->hasFocus())
+            return; // Enter: answered by enterInGoodsList
         const int found = c->findText(c->currentText().trimmed(), Qt::MatchFixedString);
         if (found >= 0 && found != c->currentIndex())
             c->setCurrentIndex(found);
         else if (c->currentIndex() >= 0)
             c->setEditText(c->itemText(c->currentIndex()));
     });
+}
+
+QComboBox *Tfrm_vypujcka::goodsListOfEdit(const QObject *edit) const
+{
+    for (const Slot &s : goodsSlots) {
+        if (!s.nazev || !s.kod)
+            continue; // still being built
+        if (s.nazev == edit || s.nazev->lineEdit() == edit)
+            return s.nazev;
+        if (s.kod == edit || s.kod->lineEdit() == edit)
+            return s.kod;
+    }
+    return nullptr;
+}
+
+bool Tfrm_vypujcka::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QComboBox *list = goodsListOfEdit(watched)) {
+                enterInGoodsList(list);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Tfrm_vypujcka::keyPressEvent(QKeyEvent *event)
+{
+    // Enter that reaches the window from a goods list (whatever way it took)
+    // chooses the good; it does not save.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && goodsListOfEdit(focusWidget())) {
+        enterInGoodsList(goodsListOfEdit(focusWidget()));
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Tfrm_vypujcka::enterInGoodsList(QComboBox *list)
+{
+    const int k = slotOf(list);
+    if (k == 0)
+        return;
+    Slot &s = goodsSlots[size_t(k - 1)];
+    const QString typed = list->currentText().trimmed();
+    const int found = typed.isEmpty() ? -1 : list->findText(typed, Qt::MatchFixedString);
+    if (found > 0) {
+        s.lblUnknown->hide();
+        if (found != list->currentIndex())
+            list->setCurrentIndex(found);
+        else
+            list->setEditText(list->itemText(found));
+        return;
+    }
+    if (typed.isEmpty() || found == 0) {
+        s.lblUnknown->hide();
+        list->setEditText(list->itemText(std::max(0, list->currentIndex())));
+        return;
+    }
+    // No such good: the slot keeps the focus and the typed text, selected, so
+    // the next scan replaces it.
+    s.lblUnknown->setText(formatText(text("STR_UNKNOWN_CODE"), {typed}));
+    s.lblUnknown->show();
+    list->setFocus(Qt::OtherFocusReason);
+    list->lineEdit()->selectAll();
 }
 
 void Tfrm_vypujcka::buildSlot(int k)
@@ -564,6 +656,7 @@ void Tfrm_vypujcka::buildSlot(int k)
         e->setValidator(digitsOnly(e));
         e->setAlignment(Qt::AlignRight);
         e->setMaximumWidth(90);
+        InstallNumberField(e);
     }
     connect(s.zaloha, &QLineEdit::editingFinished, this, &Tfrm_vypujcka::VypoctiZalohu);
     s.lblMena = label("lblMena%1", QStringLiteral("Kč"));
@@ -577,6 +670,9 @@ void Tfrm_vypujcka::buildSlot(int k)
     s.btnShow->setObjectName(name("btnShowZbozi%1"));
     s.btnFoto = new QPushButton(QStringLiteral("Zobrazit fotografii"), this);
     s.btnFoto->setObjectName(name("btnFotoZbozi%1"));
+    s.lblUnknown = label("lblNeznamyKodZbozi%1", QString());
+    s.lblUnknown->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    s.lblUnknown->hide();
     connect(s.check, &QCheckBox::clicked, this, [this, n] { checkZboziClick(n); });
     connect(s.btnPoznamky, &QPushButton::clicked, this, [this, n] { UpravaPoznamky(n); });
     connect(s.btnShow, &QPushButton::clicked, this, [this, n] { btnShowZboziClick(n); });
@@ -585,6 +681,7 @@ void Tfrm_vypujcka::buildSlot(int k)
     auto *g = new QGridLayout(s.grp);
     g->setVerticalSpacing(3);
     g->addWidget(s.check, 0, 0, 1, 3);
+    g->addWidget(s.lblUnknown, 0, 3, 1, 3);
     g->addWidget(s.btnShow, 0, 6, 1, 2);
     g->addWidget(s.btnFoto, 0, 8, 1, 2);
     g->addWidget(s.lblNazev, 1, 0, 1, 2);
@@ -1198,6 +1295,7 @@ void Tfrm_vypujcka::setSlotGood(Slot &s, int p)
     s.nazev->setCurrentIndex(p);
     s.kod->setCurrentIndex(p);
     m_settingGood = false;
+    s.lblUnknown->hide();
     const TZbozi &e = m_goods->at(p);
     s.cena[0]->setText(QString::number(e.CENA1));
     s.cena[1]->setText(QString::number(e.CENA2));
@@ -1393,7 +1491,8 @@ bool Tfrm_vypujcka::runChecks()
         ShowInfo(text("STR_NOCUSTOMERS"));
         passed = false;
     }
-    if (PageControlZak->currentIndex() == 1 && editNovyZakJmeno->text().isEmpty() && editNovyZakFirma->text().isEmpty()) {
+    if (PageControlZak->currentIndex() == 1 && editNovyZakJmeno->text().trimmed().isEmpty()
+        && editNovyZakFirma->text().trimmed().isEmpty()) {
         ShowInfo(text("STR_NOCUSTOMERS2"));
         editNovyZakJmeno->setFocus();
         passed = false;
@@ -1418,6 +1517,7 @@ RentalValues Tfrm_vypujcka::collectValues() const
 {
     RentalValues v;
     v.evidCislo = editCislo->text().toInt();
+    v.keptNumber = LoadedNumber;
     v.start = JoinDateTime(DateTimePickerOdDatum->date(), DateTimePickerOdCas->time());
     v.end = JoinDateTime(DateTimePickerDoDatum->date(), DateTimePickerDoCas->time());
     bool ok = false;
@@ -1510,6 +1610,13 @@ void Tfrm_vypujcka::handleResult(const SaveResult &result, bool isNew)
         return;
     case SaveResult::Failed:
         ShowError(text("STR_ERROR") + QStringLiteral("\n\n") + result.error);
+        return;
+    case SaveResult::NumberTaken:
+        // Another workstation stored a rental with this number first.
+        ShowInfo(formatText(text("STR_NUMBER_TAKEN"), {editCislo->text()}));
+        editCislo->setText(QString::number(result.nextNumber));
+        PageControlMain->setCurrentIndex(0);
+        editCislo->setFocus();
         return;
     case SaveResult::DuplicateId:
         // RunWrite has told the user.

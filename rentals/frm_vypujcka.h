@@ -48,6 +48,7 @@ public:
         QComboBox *nazev, *kod;
         QLineEdit *zaloha, *cena[3], *poznamky;
         QPushButton *btnPoznamky, *btnShow, *btnFoto;
+        QLabel *lblUnknown;  // "no good with this code", beside the slot
     };
     static constexpr int SlotCount = 15;
     std::array<Slot, SlotCount> goodsSlots{};
@@ -105,6 +106,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void buildMainTab();
@@ -112,6 +115,10 @@ private:
     QWidget *buildGoodsTab(int firstSlot, QPushButton *next);
     void buildSlot(int k);
     void setupGoodsList(QComboBox *c, int column);
+    QComboBox *goodsListOfEdit(const QObject *edit) const;
+    // Enter in a goods name or code list: the good of that text, or the note
+    // beside the slot that no good has it.
+    void enterInGoodsList(QComboBox *list);
     void setupCustomerList(QComboBox *c, int column);
     void setSlotEnabled(Slot &s, bool on, bool goodsLists);
     void setSlotGood(Slot &s, int position);

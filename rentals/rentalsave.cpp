@@ -18,7 +18,21 @@ namespace {
 struct Stop {
     SaveResult::Status status;
     QList<SaveEvent> events;
+    int nextNumber = 0;
 };
+
+// The evidence number is checked in the save's own transaction, where it
+// sees every rental committed by other workstations; two that commit the same
+// number at the same moment are kept apart by the unique index on it (the
+// second one's insert is refused and RunWrite runs the save again, which then
+// lands here). `ownId` is the rental being edited (0 for a new one).
+void checkNumberFree(SqlExecutor &sql, int number, int ownId)
+{
+    const qint64 taken =
+        sql.scalar(QStringLiteral("SELECT COUNT(*) FROM RENT WHERE EVID_CISLO=? AND ID<>?"), {number, ownId}).toLongLong();
+    if (taken > 0)
+        throw Stop{SaveResult::NumberTaken, {}, HighestValue(sql, KeyColumn::EvidenceNumber) + 1};
+}
 
 bool isLockConflict(const db::DbError &e)
 {
@@ -122,6 +136,7 @@ SaveResult runSave(TDataModule_main &main, const std::function<void(SaveResult &
         } catch (const Stop &s) {
             result.status = s.status;
             result.events = s.events;
+            result.nextNumber = s.nextNumber;
             return result;
         } catch (const db::DbError &e) {
             if (isLockConflict(e) && attempt == 0)
@@ -211,6 +226,8 @@ SaveResult SaveNewRental(const RentalModules &m, const RentalValues &v)
             if (accepted.isEmpty())
                 throw Stop{SaveResult::NoGoods, {}};
 
+            checkNumberFree(sql, v.evidCislo, 0);
+
             // The rental's goods.
             // Each entry stored and its good lent in one call to the database.
             SaveStatement lendItem(
@@ -270,9 +287,13 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
             // The rental locked: another workstation returning or deleting it
             // at the same time cannot count it twice.
             const db::RowSet rent =
-                sql.select(QStringLiteral("SELECT STAV_PUJC FROM RENT WHERE ID=? WITH LOCK"), {rentId});
+                sql.select(QStringLiteral("SELECT STAV_PUJC, CENA_CELK FROM RENT WHERE ID=? WITH LOCK"), {rentId});
             if (rent.rowCount() == 0 || (rent.toInt(0, 0) == 1) != lentBefore)
                 throw Stop{SaveResult::Changed, {}};
+            // A rental keeping its own number passes (an older database may hold
+            // that number twice: it is logged at the connection, not refused here).
+            if (v.evidCislo != v.keptNumber)
+                checkNumberFree(sql, v.evidCislo, rentId);
 
             const bool staysLent = lentBefore && lentAfter;
             const bool returning = lentBefore && !lentAfter;
@@ -326,10 +347,45 @@ SaveResult SaveExistingRental(const RentalModules &m, int rentId, const RentalVa
                                             "VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"),
                              {v.total, v.customerId});
             } else {
+                // A returned rental whose price changes: the takings of its goods
+                // and of its customer follow by the difference, each good's
+                // share counted as at the return (before and after the change).
+                const double oldTotal = rent.toDouble(0, 1);
+                QList<int> oldFirst, newFirst;
+                if (!v.goods.isEmpty()) {
+                    QStringList marks;
+                    QVariantList ids;
+                    for (const RentalSlot &s : v.goods) {
+                        marks << QStringLiteral("?");
+                        ids << s.rentGoodId;
+                    }
+                    const db::RowSet items = sql.select(
+                        QStringLiteral("SELECT ID, CENA1 FROM RENT_GOOD WHERE ID IN (%1)").arg(marks.join(u',')), ids);
+                    QHash<int, int> stored;
+                    for (int r = 0; r < items.rowCount(); ++r)
+                        stored.insert(int(items.toInt(r, 0)), int(items.toInt(r, 1)));
+                    for (const RentalSlot &s : v.goods) {
+                        oldFirst << stored.value(s.rentGoodId, s.cena1);
+                        newFirst << s.cena1;
+                    }
+                }
                 SaveStatement updateOnly(main, QStringLiteral("UPDATE RENT_GOOD SET CENA1=?, CENA2=?, CENA3=?, ZALOHA=?, "
                                                               "POZNAMKA=? WHERE ID=?"));
                 for (const RentalSlot &s : v.goods)
                     updateOnly.exec({s.cena1, s.cena2, s.cena3, s.zaloha, s.poznamka, s.rentGoodId});
+                if (!lentBefore) {
+                    const QList<double> before = ShareEarnings(oldTotal, oldFirst, Settings.RoundOn);
+                    const QList<double> after = ShareEarnings(v.total, newFirst, Settings.RoundOn);
+                    SaveStatement addTakings(main, QStringLiteral("UPDATE GOODS SET VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"));
+                    for (qsizetype i = 0; i < v.goods.size(); ++i) {
+                        const double change = after.value(i) - before.value(i);
+                        if (change != 0 && v.goods[i].goodId > 0)
+                            addTakings.exec({change, v.goods[i].goodId});
+                    }
+                    if (v.customerId > 0 && v.total != oldTotal)
+                        sql.exec(QStringLiteral("UPDATE CUSTOMERS SET VYDELANO=COALESCE(VYDELANO, 0)+? WHERE ID=?"),
+                                 {v.total - oldTotal, v.customerId});
+                }
             }
 
             QStringList cols{QStringLiteral("STAV_PUJC")};

@@ -37,6 +37,7 @@ const QStringList &TypedCustomerColumns();
 
 struct RentalValues {
     int evidCislo = 0;
+    int keptNumber = 0;                 // the rental's own number as loaded (0: new rental)
     QDateTime start, end;
     double total = 0;
     int zalohaCelk = 0;
@@ -68,12 +69,14 @@ struct SaveResult {
         Changed,        // the rental was returned or deleted meanwhile by another workstation
         FailedGood,     // storing entry `failedOrdinal` failed; nothing stored
         Failed,         // another write failed; nothing stored
-        DuplicateId     // another copy took the same identifier twice; nothing stored
+        DuplicateId,    // another copy took the same identifier twice; nothing stored
+        NumberTaken     // another rental holds the evidence number (see nextNumber); nothing stored
     };
     Status status = Failed;
     QList<SaveEvent> events;
     int failedOrdinal = 0;
     int rentId = 0;
+    int nextNumber = 0;  // NumberTaken: the next free evidence number
     QString error;
 };
 

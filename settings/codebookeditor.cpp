@@ -1,6 +1,7 @@
 #include "settings/codebookeditor.h"
 
 #include "base/colortext.h"
+#include "lists/numberfield.h"
 #include "settings/customcolors.h"
 
 #include <QCheckBox>
@@ -122,7 +123,7 @@ void TCodebookEditor::prepareEdit(const QString &name, const QString &colorText)
 
 QString TCodebookEditor::name() const
 {
-    return editTyp->text();
+    return editTyp->text().trimmed();
 }
 
 QString TCodebookEditor::colorText() const
@@ -133,7 +134,8 @@ QString TCodebookEditor::colorText() const
 
 void TCodebookEditor::editTypChange()
 {
-    btnOk->setEnabled(!editTyp->text().isEmpty());
+    // A name of spaces only is no name.
+    btnOk->setEnabled(!editTyp->text().trimmed().isEmpty());
 }
 
 void TCodebookEditor::chkBarvaClick()
@@ -173,6 +175,7 @@ Tfrm_edittypyzak::Tfrm_edittypyzak(QWidget *parent) : TCodebookEditor(parent)
     editSleva->setObjectName(QStringLiteral("editSleva"));
     editSleva->setMaxLength(3);
     editSleva->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), editSleva));
+    InstallNumberField(editSleva);
     editSleva->setMaximumWidth(60);
     lblProcento = new QLabel(QStringLiteral("%"), grpTypZak);
     lblProcento->setObjectName(QStringLiteral("lblProcento"));

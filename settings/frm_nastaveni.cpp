@@ -7,6 +7,7 @@
 #include "base/windowplace.h"
 #include "data/datamodule_main.h"
 #include "data/query.h"
+#include "lists/numberfield.h"
 #include "settings/autostart.h"
 #include "settings/codebookeditor.h"
 #include "settings/codebookgrid.h"
@@ -457,6 +458,7 @@ void Tfrm_nastaveni::buildPage6()
     checkRemindControls = named(new QCheckBox(QStringLiteral("Zobrazovat automatické připomínky před vypršením termínu kontrol zboží."), grpRemind), "checkRemindControls");
     lblRemindDayBefore = named(new QLabel(QStringLiteral("Připomínat dnů před vypršením:"), grpRemind), "lblRemindDayBefore");
     editPripominkyKontrol = named(new QSpinBox(grpRemind), "editPripominkyKontrol");
+    InstallNumberField(editPripominkyKontrol);
     editPripominkyKontrol->setRange(1, 365);
     auto *rm = new QGridLayout(grpRemind);
     rm->addWidget(checkRemindControls, 0, 0, 1, 3);

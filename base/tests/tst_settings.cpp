@@ -43,10 +43,10 @@ QList<BoolKey> boolKeys(YesNo rule)
             {"panelRents", "Visible", [](const TSettings &s) { return s.PanelRentsVisible; }},
             {"panelCustomers", "Visible", [](const TSettings &s) { return s.PanelCustomersVisible; }},
             {"panelGoods", "Visible", [](const TSettings &s) { return s.PanelGoodsVisible; }},
+            {"Others", "RemindControlsUse", [](const TSettings &s) { return s.RemindControlsUse; }},
         };
     case YesNo::OffUnlessTrue:
         return {
-            {"Others", "RemindControlsUse", [](const TSettings &s) { return s.RemindControlsUse; }},
             {"UsersSettings", "ViewLogScreen", [](const TSettings &s) { return s.UserSettings.ViewLogScreen; }},
             {"Database", "AutoBackups", [](const TSettings &s) { return s.Db.AutoBackups; }},
             {"Database", "AutoDelBackups", [](const TSettings &s) { return s.Db.AutoDelBackups; }},
@@ -166,7 +166,7 @@ private slots:
         QVERIFY(!s.UpdateSW.ProxyUse);
         QVERIFY(!s.UserSettings.ViewLogScreen);
         QVERIFY(!s.Db.AutoBackups && !s.Db.AutoDelBackups);
-        QVERIFY(!s.RemindControlsUse);
+        QVERIFY(s.RemindControlsUse);
         QVERIFY(!s.Background.Visible);
         QVERIFY(s.Background.Stretch);
         QVERIFY(s.FaultMailReport);

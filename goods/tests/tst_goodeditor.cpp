@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,12 +50,15 @@ private slots:
     void modes_data();
     void modes();
     void newGoodStoresItsDefaults();
+    void emptyNameIsRefused_data();
     void emptyNameIsRefused();
     void pickersShowTheInspectionColours();
     void priceLabelsFollowTheRateNames();
     void digitsOnlyInPrices();
     void savingUnchangedKeepsEveryColumn();
+    void olderGoodUnchangedKeepsItsEmptyColumns();
     void photoChooseRemoveAndTooLong();
+    void photoPathTheDatabaseCannotStore();
     void rentalIdsFromEitherSource_data();
     void rentalIdsFromEitherSource();
     void rentalIdsFollowTheReloadedRentals();
@@ -224,9 +228,18 @@ void TestGoodEditor::newGoodStoresItsDefaults()
     QCOMPARE(r.toDateTime(0, r.indexOf(QStringLiteral("KONTROLA1"))), kNow.addDays(365).date().startOfDay());
 }
 
+void TestGoodEditor::emptyNameIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("empty") << "";
+    QTest::newRow("spaces only") << "   ";
+}
+
 void TestGoodEditor::emptyNameIsRefused()
 {
+    QFETCH(QString, name);
     open(QStringLiteral("INSERT"), 0);
+    m_editor->editNazev->setText(name);
     m_editor->editCena1->setText(QStringLiteral("100"));
     m_editor->btnSaveClick();
     QCOMPARE(m_msgs->infos, QStringList{fg("STR_NOFILL")});
@@ -335,6 +348,64 @@ void TestGoodEditor::photoChooseRemoveAndTooLong()
     QVERIFY(m_editor->imageZbozi->isHidden());
     m_editor->btnSaveClick();
     const db::RowSet r = goodRow(1);
+    QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("FOTO"))), QStringLiteral("-"));
+}
+
+void TestGoodEditor::olderGoodUnchangedKeepsItsEmptyColumns()
+{
+    // A good stored by an older version: a name and nothing else.
+    SqlExecutor &sql = m_m->zbozi->IBSQL1;
+    sql.exec(QStringLiteral("INSERT INTO GOODS (ID, NAZEV) VALUES (5, 'Hoblík')"));
+    m_m->main.CommitWork();
+    m_m->openAll();
+    const db::RowSet before = goodRow(5);
+    open(QStringLiteral("EDIT"), 5);
+    QCOMPARE(m_editor->editNazev->text(), QStringLiteral("Hoblík"));
+    // No inspection date is shown as none, not as today.
+    QVERIFY2(m_editor->dateKontrola1->text().trimmed().isEmpty(), qPrintable(m_editor->dateKontrola1->text()));
+    QVERIFY(m_editor->dateKontrola2->text().trimmed().isEmpty());
+    m_editor->btnSaveClick();
+    QVERIFY(m_msgs->all().isEmpty());
+    QVERIFY(!m_editor->isVisible());
+    const db::RowSet after = goodRow(5);
+    for (int c = 0; c < before.fieldCount(); ++c) {
+        QVERIFY2(before.isNull(0, c) == after.isNull(0, c), qPrintable(before.field(c).name));
+        QVERIFY2(before.toString(0, c) == after.toString(0, c), qPrintable(before.field(c).name));
+    }
+    // A change writes what was changed; the rest stays as it was.
+    m_m->openAll();
+    open(QStringLiteral("EDIT"), 5);
+    m_editor->editNazev->setText(QStringLiteral("Hoblík ruční"));
+    m_editor->btnSaveClick();
+    const db::RowSet changed = goodRow(5);
+    QCOMPARE(changed.toString(0, changed.indexOf(QStringLiteral("NAZEV"))), QStringLiteral("Hoblík ruční"));
+    for (const char *col : {"POPIS", "KOD1", "ROK_PORIZENI", "FOTO", "KONTROLA1", "CENA1", "ID_TYP"})
+        QVERIFY2(changed.isNull(0, changed.indexOf(QLatin1String(col))), col);
+}
+
+void TestGoodEditor::photoPathTheDatabaseCannotStore()
+{
+    QTemporaryDir dir;
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    const QString folder = dir.filePath(QStringLiteral("fotky_ñ"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString photo = folder + QStringLiteral("/vrtacka.png");
+    QVERIFY(image.save(photo));
+    Tfrm_good::PhotoChooser() = [&](QWidget *) { return photo; };
+    open(QStringLiteral("EDIT"), 1);
+    m_editor->editPopis->setText(QStringLiteral("SDS-max"));
+    m_editor->PageControl->setCurrentIndex(1);
+    m_editor->btnFotoAdd->click();
+    QCOMPARE(m_msgs->infos, QStringList{fg("STR_FOTO_CHARS").replace(QStringLiteral("%s"), QStringLiteral("ñ"))});
+    QCOMPARE(m_editor->lblCesta->text(), QStringLiteral("-"));
+    QVERIFY(m_editor->isVisible());
+    // The window goes on and saves the rest.
+    m_msgs->clear();
+    m_editor->btnSaveClick();
+    QVERIFY(m_msgs->all().isEmpty());
+    const db::RowSet r = goodRow(1);
+    QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("POPIS"))), QStringLiteral("SDS-max"));
     QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("FOTO"))), QStringLiteral("-"));
 }
 

@@ -7,6 +7,8 @@
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
+#include "data/columnlimits.h"
+#include "lists/fieldlimits.h"
 #include "rentals/frm_edittext.h"
 #include "rentals/frm_vypujcka.h"
 #include "rentals/rentalchoice.h"
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimeEdit>
+#include <QApplication>
 #include <QtTest>
 
 using namespace rentrows;
@@ -41,6 +44,11 @@ private slots:
     void sameGoodInTwoSlotsIsRefused_data();
     void sameGoodInTwoSlotsIsRefused();
     void typingACodeChoosesTheGood();
+    void scannerEnterNeverSaves();
+    void typedTotalPrice_data();
+    void typedTotalPrice();
+    void typedInFieldsHoldWhatTheirColumnsHold();
+    void spacesAreNoCustomerName();
     void depositsAreSummed();
     void discountInTheWindow();
     void roundingAtSave_data();
@@ -348,6 +356,174 @@ void TestRentalEditor::typingACodeChoosesTheGood()
         }();
         return QDialog::Rejected;
     });
+}
+
+// The window active, as at the counter: focus and key events reach its fields.
+static bool activate(QWidget &w)
+{
+    w.activateWindow();
+    return QTest::qWaitForWindowActive(&w);
+}
+
+void TestRentalEditor::scannerEnterNeverSaves()
+{
+    const int r = open(QStringLiteral("VYPUJC"), 0, [&](Tfrm_vypujcka &e) {
+        [&] { QVERIFY(activate(e)); }();
+        chooseCustomer(e, 1);
+        e.PageControlMain->setCurrentIndex(1);
+        // A scanner: the code's characters and Enter, into the slot's code field.
+        auto scan = [&](int slot, const QString &code, bool tick) {
+            Tfrm_vypujcka::Slot &s = e.goodsSlots[size_t(slot - 1)];
+            if (tick)
+                QTest::mouseClick(s.check, Qt::LeftButton, {}, QPoint(6, s.check->height() / 2));
+            if (e.focusWidget() != s.kod)
+                QTest::mouseClick(s.kod->lineEdit(), Qt::LeftButton);
+            // Keys go where the application sends them: the focused widget.
+            QTest::keyClicks(QApplication::focusWidget(), code);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        };
+        scan(1, QStringLiteral("B-100"), true);
+        scan(2, QStringLiteral("p-200"), true);
+        [&] {
+            QCOMPARE(e.goodsSlots[0].nazev->currentText(), QStringLiteral("Bruska"));
+            QCOMPARE(e.goodsSlots[1].nazev->currentText(), QStringLiteral("Pila"));
+            QVERIFY(e.isVisible());
+        }();
+        scan(3, QStringLiteral("Q999"), true);
+        [&] {
+            // Nothing saved, no message box: the slot says it and keeps the focus.
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.result(), int(QDialog::Rejected));
+            QCOMPARE(rentrows::count(sql(), QStringLiteral("RENT")), 0);
+            QVERIFY(m_msgs->all().isEmpty());
+            const Tfrm_vypujcka::Slot &s3 = e.goodsSlots[2];
+            QVERIFY(s3.lblUnknown->isVisible());
+            QCOMPARE(s3.lblUnknown->text(), Tr("frmRent", "STR_UNKNOWN_CODE").replace("%s", "Q999"));
+            QCOMPARE(QApplication::focusWidget(), s3.kod);
+            QCOMPARE(s3.kod->lineEdit()->selectedText(), QStringLiteral("Q999"));
+            QCOMPARE(s3.nazev->currentIndex(), 0);
+        }();
+        // The next scan replaces the misread code.
+        scan(3, QStringLiteral("K-800"), false);
+        [&] {
+            QCOMPARE(e.goodsSlots[2].nazev->currentText(), QStringLiteral("Kompresor"));
+            QVERIFY(e.goodsSlots[2].lblUnknown->isHidden());
+            QVERIFY(e.isVisible());
+            QCOMPARE(rentrows::count(sql(), QStringLiteral("RENT")), 0);
+        }();
+        // Enter in a name field does not save either; the button does.
+        QTest::mouseClick(e.goodsSlots[0].nazev->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+        [&] { QVERIFY(e.isVisible()); }();
+        QTest::mouseClick(e.btnSave, Qt::LeftButton);
+        return e.result();
+    });
+    QCOMPARE(r, int(QDialog::Accepted));
+    QCOMPARE(rentrows::count(sql(), QStringLiteral("RENT_GOOD")), 3);
+    QCOMPARE(sql().scalar(QStringLiteral("SELECT G.ID_ZBOZI FROM RENT R JOIN RENT_GOOD G ON G.ID=R.ID_ZBOZI3")).toInt(), 8);
+}
+
+void TestRentalEditor::typedTotalPrice_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("click in the empty left part") << "left";
+    QTest::newRow("click at the right end") << "right";
+    QTest::newRow("Tab from the discount") << "tab";
+    QTest::newRow("focus set by the program") << "program";
+}
+
+void TestRentalEditor::typedTotalPrice()
+{
+    QFETCH(QString, entry);
+    const int r = open(QStringLiteral("VYPUJC"), 0, [&](Tfrm_vypujcka &e) {
+        [&] { QVERIFY(activate(e)); }();
+        chooseCustomer(e, 2);
+        pick(e, 1, 1);
+        e.PageControlMain->setCurrentIndex(0);
+        QLineEdit *price = e.editCenaCelk;
+        [&] { QVERIFY(price->text().endsWith(QLatin1String(".00"))); }();
+        QTest::mouseClick(e.editZastupJmeno, Qt::LeftButton);
+        if (entry == QLatin1String("left")) {
+            QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(4, price->height() / 2));
+        } else if (entry == QLatin1String("right")) {
+            QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(price->width() - 3, price->height() / 2));
+        } else if (entry == QLatin1String("tab")) {
+            QTest::mouseClick(e.editSleva, Qt::LeftButton);
+            QTest::keyClick(e.editSleva, Qt::Key_Tab);
+        } else {
+            // Put there by the program, as after a refused save.
+            price->setFocus(Qt::OtherFocusReason);
+        }
+        QTest::qWait(20);
+        [&] { QCOMPARE(e.focusWidget(), price); }();
+        QTest::keyClicks(e.focusWidget(), QStringLiteral("1000"));
+        [&] { QCOMPARE(price->text(), QStringLiteral("1000")); }();
+        QTest::mouseClick(e.btnSave, Qt::LeftButton);
+        return e.result();
+    });
+    QCOMPARE(r, int(QDialog::Accepted));
+    QCOMPARE(sql().scalar(QStringLiteral("SELECT CENA_CELK FROM RENT")).toDouble(), 1000.0);
+}
+
+void TestRentalEditor::typedInFieldsHoldWhatTheirColumnsHold()
+{
+    // Every typed-in customer's and representative's field takes at most what
+    // its RENT column holds; typed to its end, the rental saves.
+    const int r = open(QStringLiteral("VYPUJC"), 0, [&](Tfrm_vypujcka &e) {
+        [&] { QVERIFY(activate(e)); }();
+        e.PageControlZak->setCurrentIndex(1);
+        pick(e, 1, 1);
+        e.PageControlMain->setCurrentIndex(0);
+        QList<QLineEdit *> edits;
+        for (const auto &f : e.typedCustomerFields())
+            edits << f.first;
+        edits << e.representativeEdits();
+        for (QLineEdit *edit : edits) {
+            const QString column = edit->property("kolvexColumn").toString();
+            [&] {
+                QVERIFY2(column.startsWith(QLatin1String("RENT.")), qPrintable(edit->objectName()));
+                QCOMPARE(FieldTextLimit(edit), ColumnTextLength(QStringLiteral("RENT"), column.mid(5)));
+            }();
+            edit->setFocus();
+            QTest::keyClicks(edit, QString(40, QLatin1Char('7')));
+            [&] { QCOMPARE(edit->text().size(), std::min(40, FieldTextLimit(edit))); }();
+        }
+        [&] {
+            QCOMPARE(e.editNovyZakRodneC->text().size(), 16);
+            QCOMPARE(e.editNovyZakCislo->text().size(), 16);
+            QCOMPARE(e.editNovyZakPsc->text().size(), 16);
+            QCOMPARE(e.editZastupRodneC->text().size(), 16);
+        }();
+        e.btnSaveClick();
+        return e.result();
+    });
+    QVERIFY2(m_msgs->errors.isEmpty(), qPrintable(m_msgs->errors.join('\n')));
+    QCOMPARE(r, int(QDialog::Accepted));
+    QCOMPARE(sql().scalar(QStringLiteral("SELECT ZAK_RODNEC FROM RENT")).toString(), QString(16, QLatin1Char('7')));
+
+    // A text too long that still reaches the database is refused naming its column.
+    try {
+        sql().exec(QStringLiteral("UPDATE RENT SET ZAK_JMENO=?, ZAS_RODNEC=? WHERE ID>0"),
+                   {QStringLiteral("Jan"), QString(32, QLatin1Char('1'))});
+        QFAIL("the database took a text longer than its column");
+    } catch (const db::DbError &err) {
+        QCOMPARE(err.message(), OverlongTextMessage(QStringLiteral("RENT.ZAS_RODNEC"), 16));
+    }
+    m_m->main.RollbackWork();
+}
+
+void TestRentalEditor::spacesAreNoCustomerName()
+{
+    open(QStringLiteral("VYPUJC"), 0, [&](Tfrm_vypujcka &e) {
+        e.PageControlZak->setCurrentIndex(1);
+        pick(e, 1, 1);
+        e.editNovyZakJmeno->setText(QStringLiteral("   "));
+        e.editNovyZakFirma->setText(QStringLiteral(" "));
+        e.btnSaveClick();
+        [&] { QCOMPARE(m_msgs->infos, QStringList{Tr("frmRent", "STR_NOCUSTOMERS2")}); }();
+        return e.result();
+    });
+    QCOMPARE(rentrows::count(sql(), QStringLiteral("RENT")), 0);
 }
 
 void TestRentalEditor::depositsAreSummed()

@@ -77,6 +77,8 @@ private slots:
     void cleanup();
     void sameGoodAtTheSameMoment_data();
     void sameGoodAtTheSameMoment();
+    void sameNumberAtTheSameMoment_data();
+    void sameNumberAtTheSameMoment();
 };
 
 void TestRentalRace::init()
@@ -285,6 +287,145 @@ void TestRentalRace::sameGoodAtTheSameMoment()
     QCOMPARE(good(sql, 1).pocet, goodBefore.pocet + 1);
     QCOMPARE(good(sql, 1).vydelano, goodBefore.vydelano + 300);
     QCOMPARE(customer(sql, 2), (CustomerFigures{0, 1, 300}));
+}
+
+void TestRentalRace::sameNumberAtTheSameMoment_data()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("embedded file") << false;
+    QTest::newRow("server") << true;
+}
+
+// Two workstations lend different goods at the same moment, both under the
+// evidence number proposed to them. The editor's save has checked the number
+// and waits (its customer is held by a third connection) when the other
+// workstation stores a rental with that number. The editor is told, offered
+// the next number, and stores its rental under it; no number is held twice.
+void TestRentalRace::sameNumberAtTheSameMoment()
+{
+    QFETCH(bool, server);
+    TestDatabase file;
+    QVERIFY2(file.ok(), qPrintable(file.error()));
+    QString path = file.dbPath(), password = QStringLiteral("tulipwand");
+    std::unique_ptr<ServerShopDatabase> shop;
+    if (server) {
+        if (TestServer::host().isEmpty())
+            QSKIP("no test server configured (scripts/fbserver.sh start <build>/fbserver, or KOLVEX_TEST_FBENV)");
+        shop = std::make_unique<ServerShopDatabase>(QStringLiteral("numberrace"));
+        QVERIFY2(shop->ok(), qPrintable(shop->error()));
+        path = shop->path();
+        password = shop->password();
+    }
+    TestModules mine(path, password);
+    QVERIFY(mine.connected);
+    SqlExecutor &sql = mine.vypujcka->IBSQL1;
+    addCustomer(sql, 1, QStringLiteral("Jan Novák"));
+    addCustomer(sql, 2, QStringLiteral("Petra Svobodová"));
+    addGood(sql, 1, QStringLiteral("Bruska"), QStringLiteral("B-100"), 100, 500);
+    addGood(sql, 2, QStringLiteral("Pila"), QStringLiteral("P-200"), 200, 300);
+    mine.main.CommitWork();
+    std::atomic<qint64> myConnection{connectionId(mine)};
+    mine.main.CommitWork();
+
+    ScriptedMessages msgs;
+    Tfrm_vypujcka editor;
+    editor.Mode = QStringLiteral("VYPUJC");
+
+    std::atomic<bool> held{false}, editorWaits{false}, otherReady{false}, otherDone{false}, setupFailed{false};
+    SaveResult otherResult;
+    // The third connection holds the editor's customer until the other
+    // workstation has stored its rental.
+    std::thread holderThread([&] {
+        TestModules holder(path, password), watcher(path, password);
+        if (!holder.connected || !watcher.connected) {
+            setupFailed = true;
+            held = true;
+            return;
+        }
+        holder.zakaznik->IBSQL1.exec(QStringLiteral("UPDATE CUSTOMERS SET AKT_PUJC=AKT_PUJC WHERE ID=1"));
+        held = true;
+        editorWaits = waitForRunningStatement(watcher, myConnection, QStringLiteral("UPDATE CUSTOMERS"), 20000);
+        waitForFlag(otherDone, 20000);
+        holder.main.RollbackWork();
+    });
+    std::thread otherThread([&] {
+        TestModules other(path, password);
+        otherReady = true;
+        if (!other.connected) {
+            otherResult.error = other.main.lastError();
+            otherDone = true;
+            return;
+        }
+        if (!waitForFlag(editorWaits, 30000)) {
+            otherDone = true;
+            return;
+        }
+        RentalValues v;
+        v.evidCislo = 1;
+        v.start = kNow;
+        v.end = kNow.addDays(2);
+        v.total = 200;
+        v.customerId = 2;
+        v.user = 1;
+        RentalSlot s;
+        s.slot = 1;
+        s.goodId = 2;
+        s.cena1 = 200;
+        s.zaloha = 300;
+        v.goods << s;
+        otherResult = SaveNewRental({*other.vypujcka, *other.zbozi, *other.zakaznik}, v);
+        otherDone = true;
+    });
+    const auto joinAll = qScopeGuard([&] {
+        otherDone = true;
+        holderThread.join();
+        otherThread.join();
+    });
+    QVERIFY(waitForFlag(held, 30000));
+    QVERIFY(waitForFlag(otherReady, 30000));
+    QVERIFY(!setupFailed);
+
+    msgs.onModal = [&](QDialog *d) {
+        if (d != &editor)
+            return int(QDialog::Rejected);
+        Tfrm_vypujcka &e = editor;
+        [&] { QCOMPARE(e.editCislo->text(), QStringLiteral("1")); }();
+        e.comboJmeno->setCurrentIndex(e.customers()->find(1));
+        e.goodsSlots[0].check->click();
+        e.goodsSlots[0].nazev->setCurrentIndex(e.goods()->find(1));
+        e.editZastupJmeno->setText(QStringLiteral("Marie Nováková"));
+        e.btnSaveClick();
+        [&] {
+            QVERIFY2(editorWaits, "the editor's save did not wait for its customer");
+            QCOMPARE(otherResult.status, SaveResult::Saved);
+            QCOMPARE(msgs.infos, QStringList{Tr("frmRent", "STR_NUMBER_TAKEN").replace("%s", "1")});
+            QVERIFY(msgs.errors.isEmpty());
+            QVERIFY(e.isVisible());
+            QCOMPARE(e.editCislo->text(), QStringLiteral("2"));
+            QCOMPARE(e.PageControlMain->currentIndex(), 0);
+            QCOMPARE(e.focusWidget(), e.editCislo);
+            QCOMPARE(e.editZastupJmeno->text(), QStringLiteral("Marie Nováková"));
+            QCOMPARE(e.goodsSlots[0].nazev->currentText(), QStringLiteral("Bruska"));
+        }();
+        if (QTest::currentTestFailed())
+            return int(QDialog::Rejected);
+        e.btnSaveClick();
+        return e.result();
+    };
+    const int shown = ShowModal(&editor);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(shown, int(QDialog::Accepted));
+    mine.main.CommitWork();
+    const db::RowSet rows = sql.select(QStringLiteral("SELECT EVID_CISLO, ID_ZAK FROM RENT ORDER BY EVID_CISLO"));
+    QCOMPARE(rows.rowCount(), 2);
+    QCOMPARE(rows.toInt(0, 0), 1);
+    QCOMPARE(rows.toInt(0, 1), 2);
+    QCOMPARE(rows.toInt(1, 0), 2);
+    QCOMPARE(rows.toInt(1, 1), 1);
+    QCOMPARE(customer(sql, 1).akt, 1);
+    QCOMPARE(good(sql, 1).pujceni, 1);
+    QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 2);
 }
 
 QTEST_MAIN(TestRentalRace)

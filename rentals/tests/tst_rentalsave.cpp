@@ -9,6 +9,7 @@
 #include "rentals/tests/rentalrows.h"
 #include "tests/testdb.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <atomic>
@@ -25,7 +26,9 @@ private slots:
     void figuresAreRelativeToTheDatabase();
     void editOfALentRentalMovesThePeriod();
     void returnOfATypedInCustomer();
-    void editOfAReturnedRentalTouchesNoFigures();
+    void editOfAReturnedRentalMovesTheTakings();
+    void numberTakenInsideTheSave();
+    void olderDatabaseWithRepeatedNumbers();
     void returnedRentalCannotBeReturnedTwice();
     void twoWorkstations_data();
     void twoWorkstations();
@@ -212,21 +215,133 @@ void TestRentalSave::returnOfATypedInCustomer()
     QCOMPARE(sql.scalar(QStringLiteral("SELECT ID_ZAK FROM RENT WHERE ID=?"), {made.rentId}).toInt(), 0);
 }
 
-void TestRentalSave::editOfAReturnedRentalTouchesNoFigures()
+void TestRentalSave::editOfAReturnedRentalMovesTheTakings()
 {
     SqlExecutor &sql = m_m->vypujcka->IBSQL1;
-    RentalValues v = rental(1, {1});
+    // Goods 1 and 2 (first prices 300 and 100, 500 earned each) returned at 1000:
+    // shares 750 and 250.
+    RentalValues v = rental(1, {1, 2}, 1000);
     const SaveResult made = SaveNewRental(modules(*m_m), v);
     v.goods = slotsOf(made.rentId);
     QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, true, false).status, SaveResult::Saved);
-    const CustomerFigures c = customer(sql, 1);
-    const GoodFigures g = good(sql, 1);
-    v.total = 5000;
+    QCOMPARE(good(sql, 1).vydelano, 1250.0);
+    QCOMPARE(good(sql, 2).vydelano, 750.0);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{0, 1, 1000}));
+
+    // The price corrected afterwards: the takings follow, shared as at the return.
+    v.total = 1400;
     QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, false, false).status, SaveResult::Saved);
-    QCOMPARE(customer(sql, 1), c);
-    QCOMPARE(good(sql, 1).vydelano, g.vydelano);
-    QCOMPARE(good(sql, 1).pocet, g.pocet);
-    QCOMPARE(sql.scalar(QStringLiteral("SELECT CENA_CELK FROM RENT WHERE ID=?"), {made.rentId}).toDouble(), 5000.0);
+    QCOMPARE(good(sql, 1).vydelano, 500.0 + 1050);
+    QCOMPARE(good(sql, 2).vydelano, 500.0 + 350);
+    QCOMPARE(customer(sql, 1), (CustomerFigures{0, 1, 1400}));
+    QCOMPARE(good(sql, 1).pocet, 4);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT CENA_CELK FROM RENT WHERE ID=?"), {made.rentId}).toDouble(), 1400.0);
+
+    // Saved again unchanged: nothing moves.
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, false, false).status, SaveResult::Saved);
+    QCOMPARE(good(sql, 1).vydelano, 1550.0);
+    QCOMPARE(customer(sql, 1).vydelano, 1400.0);
+
+    // A new first price moves the shares; down to nothing leaves the base.
+    v.goods[1].cena1 = 300;
+    v.total = 0;
+    QCOMPARE(SaveExistingRental(modules(*m_m), made.rentId, v, false, false).status, SaveResult::Saved);
+    QCOMPARE(good(sql, 1).vydelano, 500.0);
+    QCOMPARE(good(sql, 2).vydelano, 500.0);
+    QCOMPARE(customer(sql, 1).vydelano, 0.0);
+}
+
+void TestRentalSave::numberTakenInsideTheSave()
+{
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    // Another workstation stores number 7 after this one proposed it.
+    {
+        TestModules other(m_db->dbPath());
+        QVERIFY(other.connected);
+        RentalValues o = rental(1, {3});
+        o.evidCislo = 7;
+        QCOMPARE(SaveNewRental(modules(other), o).status, SaveResult::Saved);
+    }
+    RentalValues v = rental(1, {1, 2});
+    v.evidCislo = 7;
+    const SaveResult r = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(r.status, SaveResult::NumberTaken);
+    QCOMPARE(r.nextNumber, 8);
+    QCOMPARE(count(sql, QStringLiteral("RENT")), 1);
+    QCOMPARE(count(sql, QStringLiteral("RENT_GOOD")), 1);
+    QCOMPARE(good(sql, 1).pujceni, 0);
+    QCOMPARE(customer(sql, 1).akt, 1);
+
+    // The database itself refuses a second rental with one number.
+    QVERIFY_THROWS_EXCEPTION(db::DbError, sql.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC) VALUES (99, 7, 0)")));
+    m_m->main.RollbackWork();
+
+    v.evidCislo = 8;
+    const SaveResult mine = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(mine.status, SaveResult::Saved);
+    // An edit may keep its own number, not take another rental's.
+    v.goods = slotsOf(mine.rentId);
+    v.keptNumber = 8;
+    v.evidCislo = 7;
+    QCOMPARE(SaveExistingRental(modules(*m_m), mine.rentId, v, true, true).status, SaveResult::NumberTaken);
+    v.evidCislo = 8;
+    QCOMPARE(SaveExistingRental(modules(*m_m), mine.rentId, v, true, true).status, SaveResult::Saved);
+    v.evidCislo = 20;
+    QCOMPARE(SaveExistingRental(modules(*m_m), mine.rentId, v, true, true).status, SaveResult::Saved);
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT EVID_CISLO FROM RENT WHERE ID=?"), {mine.rentId}).toInt(), 20);
+}
+
+void TestRentalSave::olderDatabaseWithRepeatedNumbers()
+{
+    // A database of an older version, where two workstations once stored number 7 twice.
+    db::Attachment &att = m_m->main.IBDatabase1;
+    m_m->main.CommitWork();
+    att.executeImmediate(QStringLiteral("DROP INDEX UX_RENT_EVID_CISLO"));
+    att.executeImmediate(QStringLiteral("CREATE DESCENDING INDEX IX_RENT_EVID_DESC ON RENT (EVID_CISLO)"));
+    SqlExecutor &sql0 = m_m->vypujcka->IBSQL1;
+    for (int id : {1, 2})
+        sql0.exec(QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC, ID_ZAK) VALUES (?, 7, 0, 0)"), {id});
+    m_m->main.CommitWork();
+    m_m.reset();
+    QFile::remove(m_db->folder() + QStringLiteral("/bug.log"));
+
+    auto indexes = [](SqlExecutor &sql) {
+        QStringList names;
+        const db::RowSet r = sql.select(QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                                                       "WHERE RDB$RELATION_NAME='RENT' ORDER BY 1"));
+        for (int i = 0; i < r.rowCount(); ++i)
+            if (r.toString(i, 0).contains(QLatin1String("EVID")))
+                names << r.toString(i, 0);
+        return names.join(u',');
+    };
+    // It opens and works; bug.log names the repeated number.
+    m_m = std::make_unique<TestModules>(m_db->dbPath());
+    QVERIFY(m_m->connected);
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    QCOMPARE(indexes(sql), QStringLiteral("IX_RENT_EVID_DESC"));
+    QFile log(m_db->folder() + QStringLiteral("/bug.log"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains(QStringLiteral("Evidence numbers held by more than one rental: 7 (2x)")), qPrintable(logged));
+    log.close();
+    RentalValues v = rental(1, {1});
+    v.evidCislo = 7;
+    QCOMPARE(SaveNewRental(modules(*m_m), v).status, SaveResult::NumberTaken);
+    v.evidCislo = 8;
+    const SaveResult made = SaveNewRental(modules(*m_m), v);
+    QCOMPARE(made.status, SaveResult::Saved);
+    // A rental of the repeated number keeps it when edited.
+    RentalValues old = rental(0, {});
+    old.keptNumber = old.evidCislo = 7;
+    QCOMPARE(SaveExistingRental(modules(*m_m), 2, old, false, false).status, SaveResult::Saved);
+
+    // Renumbered, the next connection guards the numbers.
+    sql.exec(QStringLiteral("UPDATE RENT SET EVID_CISLO=9 WHERE ID=2"));
+    m_m->main.CommitWork();
+    m_m.reset();
+    m_m = std::make_unique<TestModules>(m_db->dbPath());
+    QVERIFY(m_m->connected);
+    QCOMPARE(indexes(m_m->vypujcka->IBSQL1), QStringLiteral("UX_RENT_EVID_CISLO"));
 }
 
 void TestRentalSave::returnedRentalCannotBeReturnedTwice()
@@ -384,7 +499,7 @@ void TestRentalSave::unusedRentIndexesAreDropped()
             names << r.toString(i, 0);
         return names;
     };
-    const QStringList kept{QStringLiteral("IX_RENT_DO"), QStringLiteral("IX_RENT_EVID_DESC"), QStringLiteral("IX_RENT_ID_DESC"),
+    const QStringList kept{QStringLiteral("IX_RENT_DO"), QStringLiteral("IX_RENT_ID_DESC"),
                            QStringLiteral("IX_RENT_STAV"), QStringLiteral("IX_RENT_ZAK")};
     QCOMPARE(indexes(m_m->vypujcka->IBSQL1), kept);
     m_m->main.CommitWork();
@@ -424,11 +539,11 @@ void TestRentalSave::unusedRentIndexesAreDropped()
         old.reset();
     }
 
-    // The look-up of one evidence number runs on the descending index, and the
-    // save works as before.
+    // The look-up of one evidence number runs on the unique descending index,
+    // and the save works as before.
     const QString plan = RunIsql(m_db->fileName(), QStringLiteral("SET PLANONLY ON;\nSELECT COUNT(*) FROM RENT WHERE EVID_CISLO=5;"),
                                  QStringLiteral("tulipwand"));
-    QVERIFY2(plan.contains(QStringLiteral("INDEX (IX_RENT_EVID_DESC)")), qPrintable(plan));
+    QVERIFY2(plan.contains(QStringLiteral("INDEX (UX_RENT_EVID_CISLO)")), qPrintable(plan));
     RentalValues v = rental(1, {1, 2});
     v.evidCislo = 5;
     QCOMPARE(SaveNewRental(modules(*m_m), v).status, SaveResult::Saved);
