@@ -1,4 +1,5 @@
 #include "invoicing/frm_vystavfakt.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -40,16 +41,12 @@ QString tx(const char *key, const QString &def = QString())
 
 double parseAmount(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    return ParseNumber(text);
 }
 
 QString amountField(double v)
 {
-    return QString::number(v, 'f', 2);
+    return FormatMoneyField(v);
 }
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
@@ -73,7 +70,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     auto *d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setDisplayFormat(DateFormat());
     return d;
 }
 

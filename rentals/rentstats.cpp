@@ -1,10 +1,11 @@
 // The statistics tab of the rentals list: the year, the chart kind, the table
 // of the twelve months and the bar chart.
 #include "rentals/rentstats.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "data/datamodules.h"
 #include "rentals/frm_vypujcky.h"
 
@@ -187,11 +188,11 @@ void Tfrm_vypujcky::showStatistics()
         months << monthName(m);
         values << double(takings ? f.takings[size_t(m - 1)] : f.counts[size_t(m - 1)]);
         StringGrid->item(m, 0)->setText(monthName(m));
-        StringGrid->item(m, 1)->setText(QString::number(f.takings[size_t(m - 1)]));
+        StringGrid->item(m, 1)->setText(FormatCount(f.takings[size_t(m - 1)]));
         StringGrid->item(m, 2)->setText(QString::number(f.counts[size_t(m - 1)]));
     }
     StringGrid->item(13, 0)->setText(Tr(QStringLiteral("Month"), QStringLiteral("CelkemRok")));
-    StringGrid->item(13, 1)->setText(QString::number(f.totalTakings()));
+    StringGrid->item(13, 1)->setText(FormatCount(f.totalTakings()));
     StringGrid->item(13, 2)->setText(QString::number(f.totalCount()));
     ShowMonths(DBChart1, months, values, std::nullopt,
                takings ? Settings.Currency : Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_GRAF_Y_POCET")));

@@ -6,7 +6,7 @@
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "customers/tests/customerrows.h"
 #include "invoicing/frm_knihafakt.h"
 #include "invoicing/frm_vystavfakt.h"
