@@ -256,6 +256,8 @@ void Tfrm_goods::Jazyk()
     }
     showCount();
     showCharts();
+    // The "row of rows" text in the new language.
+    DataSource1DataChange();
 }
 
 // ---------------------------------------------------------------- the views

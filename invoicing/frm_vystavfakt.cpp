@@ -216,13 +216,17 @@ void Tfrm_vystavFakt::build()
     editNovyZakCislo = lineEdit(TabSheet2, "editNovyZakCislo", 16);
     editNovyZakMesto = lineEdit(TabSheet2, "editNovyZakMesto", 64);
     editNovyZakPsc = lineEdit(TabSheet2, "editNovyZakPsc", 16);
+    // The labels carry the language keys of their texts as object names ("lblNovyZak_Jmeno").
     const QList<QPair<QString, QLineEdit *>> rows2{
         {QStringLiteral("Jméno:"), editNovyZakJmeno}, {QStringLiteral("Firma:"), editNovyZakFirma},
         {QStringLiteral("IČO:"), editNovyZakIco},     {QStringLiteral("DIČ:"), editNovyZakDic},
         {QStringLiteral("Ulice:"), editNovyZakUlice}, {QStringLiteral("Číslo:"), editNovyZakCislo},
         {QStringLiteral("Město:"), editNovyZakMesto}, {QStringLiteral("PSČ:"), editNovyZakPsc}};
+    static const char *const rowKeys[] = {"Jmeno", "Firma", "Ico", "Dic", "Ulice", "Cislo", "Mesto", "Psc"};
     for (int i = 0; i < rows2.size(); ++i) {
-        t2->addWidget(new QLabel(rows2[i].first, TabSheet2), i, 0);
+        auto *rowLabel = new QLabel(rows2[i].first, TabSheet2);
+        rowLabel->setObjectName(QStringLiteral("lblNovyZak_") + QLatin1String(rowKeys[i]));
+        t2->addWidget(rowLabel, i, 0);
         t2->addWidget(rows2[i].second, i, 1);
     }
     t2->setRowStretch(rows2.size(), 1);
@@ -286,6 +290,12 @@ void Tfrm_vystavFakt::Jazyk()
     lblUcty->setText(tx("CisloUctu", lblUcty->text()));
     lblCisloUctu->setText(tx("PopisUctu", lblCisloUctu->text()));
     lblJmeno->setText(tx("Jmeno", lblJmeno->text()));
+    for (QLabel *l : TabSheet2->findChildren<QLabel *>()) {
+        if (l->objectName().startsWith(QLatin1String("lblNovyZak_")))
+            l->setText(Tr(kSection, l->objectName().mid(11), l->text()));
+    }
+    pageZakaznik->setTabText(0, Tr(kSection, QStringLiteral("TabZakDB"), pageZakaznik->tabText(0)));
+    pageZakaznik->setTabText(1, Tr(kSection, QStringLiteral("TabZakNovy"), pageZakaznik->tabText(1)));
     lblFirma->setText(tx("Firma", lblFirma->text()));
     lblIco->setText(tx("Ico", lblIco->text()));
     lblDic->setText(tx("Dic", lblDic->text()));

@@ -60,6 +60,7 @@ public:
         m_axis = axis;
         m_full = full;
         m_short = shortForms;
+        m_font = axis->labelsFont();
         fit();
     }
 
@@ -72,7 +73,8 @@ public:
     {
         if (!m_axis)
             return;
-        const QFontMetrics fm(m_axis->labelsFont());
+        const QFontMetrics fm(m_font);
+        QFont font = m_font;
         const int width = std::max(m_view->width(), 200);
         QStringList shown;
         if (m_kind == Ranking) {
@@ -100,6 +102,8 @@ public:
                     shown.clear();
                     for (int i = 1; i <= m_full.size(); ++i)
                         shown << QString::number(i);
+                    // A little smaller, so that "10" to "12" fit their bars too.
+                    font.setPointSizeF(font.pointSizeF() * 0.8);
                 }
             }
         }
@@ -112,6 +116,8 @@ public:
         }
         if (m_axis->categories() != shown)
             m_axis->setCategories(shown);
+        if (m_axis->labelsFont() != font)
+            m_axis->setLabelsFont(font);
 
     }
 
@@ -128,6 +134,7 @@ private:
     Kind m_kind = Ranking;
     QPointer<QBarCategoryAxis> m_axis;
     QStringList m_full, m_short;
+    QFont m_font;   // the axis's own label font
 };
 
 LabelFitter *fitterOf(QChartView *view)

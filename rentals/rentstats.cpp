@@ -23,7 +23,9 @@ namespace {
 
 const QString kSection = QStringLiteral("frmRents");
 constexpr int kStatRows = 14;
-const int kStatWidths[3] = {120, 100, 100};
+// The least widths; the columns grow to their headings and values, and the
+// chart beside the table gets the rest of the page.
+const int kStatWidths[3] = {70, 60, 50};
 
 QString monthName(int month)
 {
@@ -194,6 +196,14 @@ void Tfrm_vypujcky::showStatistics()
     StringGrid->item(13, 0)->setText(Tr(QStringLiteral("Month"), QStringLiteral("CelkemRok")));
     StringGrid->item(13, 1)->setText(FormatCount(f.totalTakings()));
     StringGrid->item(13, 2)->setText(QString::number(f.totalCount()));
+    int width = 0;
+    for (int c = 0; c < 3; ++c) {
+        StringGrid->resizeColumnToContents(c);
+        const int w = std::max(kStatWidths[c], StringGrid->columnWidth(c) + 6);
+        StringGrid->setColumnWidth(c, w);
+        width += w;
+    }
+    StringGrid->setFixedWidth(width + StringGrid->frameWidth() * 2 + 2);
     ShowMonths(DBChart1, months, values, std::nullopt,
                takings ? Settings.Currency : Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_GRAF_Y_POCET")));
 }

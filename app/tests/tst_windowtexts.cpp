@@ -134,6 +134,8 @@ QStringList cutTexts(QWidget *window)
                                  || bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
             const int length = upright ? bar->height() : bar->width();
             for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabVisible(i))
+                    continue;
                 const QRect tab = bar->tabRect(i);
                 const int from = upright ? tab.top() : tab.left();
                 const int size = upright ? tab.height() : tab.width();
@@ -381,8 +383,9 @@ void TestWindowTexts::noTextIsCut()
             for (const QString &cut : cutTexts(top))
                 problems << QStringLiteral("cut (window %1x%2): ").arg(top->width()).arg(top->height()) + cut;
             if (english)
-                for (const QString &text : visibleTexts(top))
-                    if (hasCzechLetter(text))
+                for (QString text : visibleTexts(top))
+                    // The shop's currency is its own setting ("Kč"), not a program text.
+                    if (hasCzechLetter(text.remove(Settings.Currency)))
                         problems << QStringLiteral("Czech: \"%1\"").arg(text);
         };
         checkNow();

@@ -205,7 +205,7 @@ void TestCompanyDetails::logo()
         QVERIFY(picture.save(file));
     }
     Settings.Logo = {first, false, true, true}; // Cesta, Stretch, Use (Visible), Center
-    QSignalSpy shown(m_form, &Tfrm_my::logoShown);
+    QSignalSpy shown(m_form.get(), &Tfrm_my::logoShown);
     m_form->show();
     QVERIFY(m_form->imgLogo->isVisible());
     QVERIFY(m_form->checkUse->isChecked());

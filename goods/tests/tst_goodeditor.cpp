@@ -360,7 +360,7 @@ void TestGoodEditor::photosAreReadScaledAndBrokenFilesTold()
     Tfrm_good::PhotoChooser() = [&](QWidget *) { return chosen; };
     open(QStringLiteral("EDIT"), 1);
     m_editor->PageControl->setCurrentIndex(1);
-    QSignalSpy shown(m_editor, &Tfrm_good::photoShown);
+    QSignalSpy shown(m_editor.get(), &Tfrm_good::photoShown);
     m_editor->btnFotoAdd->click();
     QTRY_COMPARE(shown.size(), 1);
     QCOMPARE(shown.first().first().toBool(), true);
