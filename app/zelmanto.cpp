@@ -771,14 +771,33 @@ void TZelmanto::restoreToolbarAndPanels()
     });
     ToolBarUp1->setVisible(Settings.ToolBarVisible);
     mnuWindowsViewTool->setChecked(Settings.ToolBarVisible);
-    for (const PanelEntry &p : m_panels) {
+    // At the first start no panel has a stored place: each gets a free spot
+    // beside the main window instead of all of them on one point.
+    QList<QPoint> places;
+    for (const PanelEntry &p : m_panels)
+        places << p.position();
+    if (!Settings.PanelPlacesStored && !m_panels.empty()) {
+        // A frame's caption is not known before the panel is shown: allow for one.
+        const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+        QList<QSize> sizes;
+        for (const PanelEntry &p : m_panels) {
+            p.panel->adjustSize();
+            sizes << p.panel->size() + QSize(0, caption);
+        }
+        const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+        const QList<QPoint> spots = FreePanelSpots(frameGeometry(), sizes, screenArea);
+        for (int i = 0; i < places.size() && i < spots.size(); ++i)
+            places[i] = spots[i] + QPoint(0, caption);
+    }
+    for (size_t i = 0; i < m_panels.size(); ++i) {
+        const PanelEntry &p = m_panels[i];
         if (p.visibleSetting() && Settings.Db.Connected) {
             p.panel->show();
             p.menuItem->setChecked(true);
         } else {
             p.menuItem->setChecked(false);
         }
-        PlaceWindow(p.panel, p.position());
+        PlaceWindow(p.panel, places.value(qsizetype(i)));
     }
     m_firstShow = false;
 }

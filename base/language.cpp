@@ -1,6 +1,7 @@
 #include "base/language.h"
 
 #include "base/applog.h"
+#include "base/localformat.h"
 #include "base/programfolder.h"
 #include "base/smallfile.h"
 
@@ -442,6 +443,7 @@ void SetCurrentLanguage(const QString &fileName)
         state.file.load(LanguageFilePath(fileName));
     state.loaded = true;
     loadQtTranslations(QtLocaleOfLanguage(state.file));
+    SetLanguageLocale(LocaleOfLanguage(state.file));
 }
 
 QString Tr(const QString &section, const QString &key, const QString &def)

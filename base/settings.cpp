@@ -273,7 +273,8 @@ void readColumns(const IniFile &ini, TParamsColumn &columns, const char *viewSec
         const QString key = QLatin1String(keys[i]);
         if (viewSection)
             columns.View[i] = ini.readString(QLatin1String(viewSection), key, QStringLiteral("True"));
-        columns.Height[i] = ini.readString(QLatin1String(heightSection), key, QStringLiteral("100"));
+        // No width stored: the list sizes the column to its title and values.
+        columns.Height[i] = ini.readString(QLatin1String(heightSection), key, QString());
     }
 }
 
@@ -357,6 +358,10 @@ void LoadSettings()
     readPanel(ini, QStringLiteral("panelRents"), s.PanelRentsVisible, s.PanelRentsLeft, s.PanelRentsTop);
     readPanel(ini, QStringLiteral("panelCustomers"), s.PanelCustomersVisible, s.PanelCustomersLeft, s.PanelCustomersTop);
     readPanel(ini, QStringLiteral("panelGoods"), s.PanelGoodsVisible, s.PanelGoodsLeft, s.PanelGoodsTop);
+    s.PanelPlacesStored = false;
+    for (const char *panel : {"panelEvents", "panelRents", "panelCustomers", "panelGoods"})
+        if (ini.contains(QLatin1String(panel), QStringLiteral("Left")) || ini.contains(QLatin1String(panel), QStringLiteral("Top")))
+            s.PanelPlacesStored = true;
 
     readColumns(ini, s.CustomersColumn, CustomersColumnViewSection, CustomersColumnHeightSection, CustomersColumnKeys);
     readColumns(ini, s.GoodsColumn, GoodsColumnViewSection, GoodsColumnHeightSection, GoodsColumnKeys);

@@ -245,6 +245,9 @@ struct TSettings {
     bool PanelGoodsVisible = true;
     int PanelGoodsLeft = 10;
     int PanelGoodsTop = 100;
+    // Whether the settings file holds a place for any panel: until it does
+    // (the first start), the panels are put at free spots beside the main window.
+    bool PanelPlacesStored = false;
     bool AutoRun = true;          // start with the system
     bool PanelEvents = true;      // open the events panel while the program sits in the tray
 

@@ -1,6 +1,7 @@
 #include "base/windowplace.h"
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <QScreen>
 #include <QWidget>
 
@@ -48,4 +49,33 @@ void PlaceWindow(QWidget *window, const QPoint &point)
 void PlaceWindow(QWidget *window, const QRect &geometry)
 {
     window->setGeometry(OnVisibleScreen(geometry));
+}
+
+QList<QPoint> FreePanelSpots(const QRect &main, const QList<QSize> &sizes, const QRect &screen)
+{
+    constexpr int gap = 8;
+    int widest = 0;
+    for (const QSize &s : sizes)
+        widest = std::max(widest, s.width());
+    int x;
+    if (main.right() + gap + widest <= screen.right())
+        x = main.right() + gap + 1;                       // right of the main window
+    else if (main.left() - gap - widest >= screen.left())
+        x = main.left() - gap - widest;                   // left of it
+    else
+        x = std::max(screen.left(), std::min(main.right(), screen.right()) - widest - gap);   // inside, at its right edge
+    QList<QPoint> spots;
+    int y = std::max(screen.top(), main.top());
+    int column = x;
+    for (const QSize &s : sizes) {
+        if (y + s.height() > screen.bottom() && y > screen.top()) {
+            // A full column starts another one further out.
+            y = std::max(screen.top(), main.top());
+            column = column >= main.right() ? column + widest + gap : column - widest - gap;
+        }
+        const QRect r = QRect(QPoint(column, y), s);
+        spots << r.topLeft();
+        y += s.height() + gap;
+    }
+    return spots;
 }

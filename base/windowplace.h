@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QPoint>
+#include <QList>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -18,3 +20,10 @@ QRect OnVisibleScreen(const QRect &wanted);
 // Places a window's inner area at `point` (its size unchanged), on a visible screen.
 void PlaceWindow(QWidget *window, const QPoint &point);
 void PlaceWindow(QWidget *window, const QRect &geometry);
+
+// Free spots for panels shown for the first time: beside `main` (the main
+// window's frame) on the side with room, one under the other from its top;
+// where neither side has room, along the main window's right edge inside it.
+// `sizes` are the panels' frame sizes; the result holds one top-left point
+// each, every rectangle on the available area of `screen`.
+QList<QPoint> FreePanelSpots(const QRect &main, const QList<QSize> &sizes, const QRect &screen);

@@ -1,4 +1,5 @@
 #include "contracts/contractlogic.h"
+#include "base/localformat.h"
 
 #include "data/query.h"
 
@@ -74,7 +75,7 @@ QString ContractDate(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    return value.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy"));
+    return FormatDate(value.toDateTime().date());
 }
 
 QString ContractTime(const QVariant &value)
@@ -86,7 +87,7 @@ QString ContractTime(const QVariant &value)
 
 QString ContractMoney(double value)
 {
-    return QString::number(value, 'f', 2);
+    return FormatMoney(value);
 }
 
 namespace {

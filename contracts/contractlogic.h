@@ -101,7 +101,7 @@ struct ContractSheet {
 ContractSheet FillContract(const FieldSource &kolvex, const FieldSource *rent, const ContractSettings &settings);
 
 // Texts of the printed values.
-QString ContractDate(const QVariant &value); // "dd.MM.yyyy", empty for null
+QString ContractDate(const QVariant &value); // in the language's date format, empty for null
 QString ContractTime(const QVariant &value); // "hh:mm", empty for null
 QString ContractMoney(double value);        // two decimals, grouped: "1 234,50"
 

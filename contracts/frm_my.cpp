@@ -1,4 +1,5 @@
 #include "contracts/frm_my.h"
+#include "base/imageload.h"
 
 #include "base/bankaccount.h"
 #include "base/dialogs.h"
@@ -388,7 +389,8 @@ void Tfrm_my::FormActivate()
         showLogo(Settings.Logo.Cesta);
         checkUse->setChecked(Settings.Logo.Visible);
     } else {
-        m_logo = QImage();
+        m_logoPath.clear();
+        m_logoFitted = m_logoTopLeft = m_logoCentre = QImage();
         imgLogo->clear();
         imgLogo->setVisible(false);
         checkUse->setChecked(false);
@@ -452,23 +454,59 @@ void Tfrm_my::ZobrazTextSmlouvy()
 
 // ------------------------------------------------------------ the logo
 
-void Tfrm_my::showLogo(const QString &path)
+void Tfrm_my::showLogo(const QString &path, bool chosen)
 {
-    m_logo = QImage(path);
+    m_logoPath = path;
     imgLogo->setVisible(true);
-    applyLogoOptions();
+    // Read off the window's thread: a scanned logo of many megabytes takes the
+    // best part of a second to decode. The whole picture is read once, for the
+    // two parts shown at its own size, and once scaled, for the fitted view.
+    ReadImageLater(this, path, QSize(), [this, chosen](const ImageRead &r) {
+        if (r.path != m_logoPath)
+            return;
+        if (!r.ok()) {
+            if (chosen) {
+                QString text = Tr(kSection, QStringLiteral("STR_LOGO_NOIMAGE"));
+                for (const QString &part : {r.path, r.error}) {
+                    const qsizetype at = text.indexOf(QLatin1String("%s"));
+                    if (at >= 0)
+                        text.replace(at, 2, part);
+                }
+                ShowInfo(text);
+                showLogo(pendingLogo);
+            } else {
+                m_logoFitted = m_logoTopLeft = m_logoCentre = QImage();
+                imgLogo->clear();
+                emit logoShown(false);
+            }
+            return;
+        }
+        if (chosen)
+            pendingLogo = r.path;
+        const QSize box = kLogoPreview;
+        m_logoTopLeft = r.image.copy(QRect(QPoint(0, 0), box).intersected(r.image.rect()));
+        const QPoint centreCorner((r.image.width() - box.width()) / 2, (r.image.height() - box.height()) / 2);
+        m_logoCentre = r.image.copy(QRect(centreCorner, box).intersected(r.image.rect()));
+        ReadImageLater(this, r.path, box, [this](const ImageRead &fitted) {
+            if (fitted.path != m_logoPath)
+                return;
+            m_logoFitted = fitted.image;
+            applyLogoOptions();
+            emit logoShown(fitted.ok());
+        });
+    });
 }
 
 void Tfrm_my::applyLogoOptions()
 {
-    if (m_logo.isNull()) {
+    const QImage &picture = checkStretch->isChecked() ? m_logoFitted
+                            : checkCenter->isChecked() ? m_logoCentre
+                                                       : m_logoTopLeft;
+    if (picture.isNull()) {
         imgLogo->clear();
         return;
     }
-    QPixmap pixmap = QPixmap::fromImage(m_logo);
-    if (checkStretch->isChecked())
-        pixmap = pixmap.scaled(kLogoPreview, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    imgLogo->setPixmap(pixmap);
+    imgLogo->setPixmap(QPixmap::fromImage(picture));
     imgLogo->setAlignment(checkCenter->isChecked() ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
 }
 
@@ -486,8 +524,8 @@ void Tfrm_my::btnVybratClick()
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty())
         return;
-    showLogo(files.first());
-    pendingLogo = files.first();
+    // pendingLogo takes the file once it has been read as a picture.
+    showLogo(files.first(), true);
 }
 
 // ------------------------------------------------------------ acting at once

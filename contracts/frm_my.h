@@ -87,8 +87,15 @@ public:
     void btnNovaSmlouvaClick();
     void btnUpravSmlouvuClick();
     void btnSmazSmlouvuClick();
-    // Shows the logo file in the preview by the two check boxes.
-    void showLogo(const QString &path);
+    // Shows the logo file in the preview by the two check boxes; the file is
+    // read on a worker thread (logoShown follows). A `chosen` file that is no
+    // readable image is told and not taken.
+    void showLogo(const QString &path, bool chosen = false);
+
+signals:
+    void logoShown(bool ok);
+
+public:
 
     // The edits and the KOLVEX columns they show.
     struct FieldControl {
@@ -103,7 +110,10 @@ protected:
 private:
     void openTextEditor(const QString &mode, int id, const QString &popis, const QString &text);
     void applyLogoOptions();
-    QImage m_logo;
+    // The preview's three pictures: fitted to it, and the part of the picture
+    // at its own size that shows from the top left corner and from the centre.
+    QImage m_logoFitted, m_logoTopLeft, m_logoCentre;
+    QString m_logoPath;   // the file being shown or read
     QString m_delText, m_delCapt, m_minOne, m_ibanText, m_accountInvalid;
 };
 

@@ -5,7 +5,7 @@
 #include "base/settings.h"
 #include "base/shared.h"
 #include "base/mainhost.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/panel_zakaznici.h"
 #include "data/datamodule_main.h"
@@ -106,10 +106,13 @@ Tfrm_customers::Tfrm_customers(QWidget *parent) : QWidget(parent)
     checkFiltrGraf->setObjectName(QStringLiteral("checkFiltrGraf"));
     DBChart2 = NewChartView(TabSheet2, QStringLiteral("DBChart2"));
     DBChart1 = NewChartView(TabSheet2, QStringLiteral("DBChart1"));
+    // Side by side: each ranking gets the page's full height for its ten names.
     auto *l2 = new QVBoxLayout(TabSheet2);
     l2->addWidget(checkFiltrGraf);
-    l2->addWidget(DBChart2, 1);
-    l2->addWidget(DBChart1, 1);
+    auto *charts = new QHBoxLayout;
+    charts->addWidget(DBChart2, 1);
+    charts->addWidget(DBChart1, 1);
+    l2->addLayout(charts, 1);
 
     pageZakaznici->addTab(TabSheet1, QStringLiteral("Seznam zákazníků"));
     pageZakaznici->addTab(TabSheet2, QStringLiteral("Přehledy zákazníků"));

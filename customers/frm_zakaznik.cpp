@@ -1,4 +1,5 @@
 #include "customers/frm_zakaznik.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -194,7 +195,7 @@ void Tfrm_zakaznik::buildDataTab()
     dtDenVydaniOP = new QDateEdit(this);
     dtDenVydaniOP->setObjectName(QStringLiteral("dtDenVydaniOP"));
     dtDenVydaniOP->setCalendarPopup(true);
-    dtDenVydaniOP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dtDenVydaniOP->setDisplayFormat(DateFormat());
     // The day before the earliest date stands for "no date" and shows empty.
     dtDenVydaniOP->setMinimumDate(kNoOpDate);
     dtDenVydaniOP->setSpecialValueText(QStringLiteral(" "));

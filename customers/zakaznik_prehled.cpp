@@ -1,6 +1,7 @@
 // The customer editor's two overview tabs: the customer's rentals ("Vypůjčené
 // zboží") and the monthly takings with a comparison ("Finanční přehled").
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
+#include "base/localformat.h"
 #include "customers/frm_zakaznik.h"
 
 #include "base/clock.h"
@@ -231,11 +232,11 @@ void Tfrm_zakaznik::prehledVypujcek()
     };
     for (int m = 1; m <= 12; ++m) {
         cell(m, 0, monthName(m), false);
-        cell(m, 1, QString::number(mine.takings[size_t(m - 1)]), true);
+        cell(m, 1, FormatCount(mine.takings[size_t(m - 1)]), true);
         cell(m, 2, QString::number(mine.counts[size_t(m - 1)]), true);
     }
     cell(13, 0, Tr(QStringLiteral("Month"), QStringLiteral("CelkemRok")), false);
-    cell(13, 1, QString::number(mine.totalTakings()), true);
+    cell(13, 1, FormatCount(mine.totalTakings()), true);
     cell(13, 2, QString::number(mine.totalCount()), true);
 
     // 8: the comparison customer.

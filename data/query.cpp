@@ -1,4 +1,5 @@
 #include "data/query.h"
+#include "base/localformat.h"
 
 #include "data/backgroundload.h"
 #include "data/changejournal.h"
@@ -556,13 +557,9 @@ QString Query::displayText(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'f', 2);
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd.MM.yyyy"));
-        return dt.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
-    }
+        return FormatMoney(v.toDouble());
+    case QMetaType::QDateTime:
+        return FormatDateTime(v.toDateTime());
     default:
         return v.toString();
     }

@@ -2,15 +2,6 @@
 
 #include "data/query.h"
 
-QString PluralWord(qint64 n, const QString &one, const QString &few, const QString &many)
-{
-    if (n == 1)
-        return one;
-    if (n >= 2 && n <= 4)
-        return few;
-    return many;
-}
-
 Countdown ZbyvajiciCas(qint64 minutes, const CountdownUnits &u)
 {
     if (minutes < 0)

@@ -3,6 +3,8 @@
 // Free of windows so it can be checked on its own.
 #pragma once
 
+#include "base/localformat.h"   // PluralWord
+
 #include <QColor>
 #include <QDateTime>
 #include <QList>
@@ -30,9 +32,6 @@ inline const QColor CountdownGreen{0, 128, 0};
 inline const QColor CountdownOrange{253, 134, 62};
 inline const QColor CountdownRed{255, 0, 0};
 
-// The unit word for `n` of a unit: `one` for 1, `few` for 2 to 4, `many` for
-// 0 and 5 and more (the whole number counts: 22 takes `many`).
-QString PluralWord(qint64 n, const QString &one, const QString &few, const QString &many);
 
 // ZobrazZbyvajiciCas without the label: days, hours and minutes of `minutes`,
 // with the day part only when there are days and the hour part only when there

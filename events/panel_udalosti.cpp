@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
@@ -57,7 +58,6 @@ Tpanel_udalosti::Tpanel_udalosti(QWidget *parent) : QWidget(parent, Qt::Tool | Q
 {
     setObjectName(QStringLiteral("panel_udalosti"));
     setWindowTitle(QStringLiteral("Aktuální události"));
-    setFixedSize(346, 73);
     setAutoFillBackground(true);
     QPalette bg = palette();
     bg.setColor(QPalette::Window, QColor(240, 240, 240));
@@ -84,28 +84,34 @@ Tpanel_udalosti::Tpanel_udalosti(QWidget *parent) : QWidget(parent, Qt::Tool | Q
     lblNejRez = makeLabel(this, "lblNejRez", QStringLiteral("0"), true);
     lblNejPujc = makeLabel(this, "lblNejPujc", QStringLiteral("0"), true);
 
-    // Four rows of 16 pixels from the top edge: text, then the values with
-    // their fixed separators.
-    auto row = [this](int top, QLabel *text, const QList<QWidget *> &parts) {
-        auto *box = new QWidget(this);
-        box->setGeometry(4, top, width() - 8, 16);
-        auto *h = new QHBoxLayout(box);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(2);
-        text->setParent(box);
-        h->addWidget(text);
-        h->addSpacing(4);
-        for (QWidget *w : parts) {
-            w->setParent(box);
-            h->addWidget(w);
-        }
-        h->addStretch(1);
-    };
+    // Four rows: the text on the left, the values on the right. The panel is
+    // as large as its texts and the longest countdown need, so a countdown
+    // never takes the room of its text.
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 3, 4, 3);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(0);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     auto sep = [this](const char *s) { return new QLabel(QString::fromLatin1(s), this); };
-    row(4, Label1, {lblCelkRez, sep(","), lblDnesRez, sep("("), lblNaslRez, sep("/"), lblVypRez, sep(")")});
-    row(20, Label2, {lblCelkPujc, sep(","), lblDnesPujc, sep("("), lblNaslPujc, sep("/"), lblVypPujc, sep(")")});
-    row(36, Label3, {lblNejRez});
-    row(52, Label4, {lblNejPujc});
+    auto row = [&](int r, QLabel *text, const QList<QWidget *> &parts) {
+        grid->addWidget(text, r, 0);
+        auto *h = new QHBoxLayout;
+        h->setSpacing(2);
+        for (QWidget *w : parts)
+            h->addWidget(w);
+        h->addStretch(1);
+        grid->addLayout(h, r, 1);
+    };
+    row(0, Label1, {lblCelkRez, sep(","), lblDnesRez, sep("("), lblNaslRez, sep("/"), lblVypRez, sep(")")});
+    row(1, Label2, {lblCelkPujc, sep(","), lblDnesPujc, sep("("), lblNaslPujc, sep("/"), lblVypPujc, sep(")")});
+    row(2, Label3, {lblNejRez});
+    row(3, Label4, {lblNejPujc});
+    // A blinking countdown keeps its place while it is hidden.
+    for (QLabel *l : {lblNejRez, lblNejPujc}) {
+        QSizePolicy sp = l->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(sp);
+    }
 
     TimerMain = new QTimer(this);
     TimerMain->setObjectName(QStringLiteral("TimerMain"));
@@ -147,6 +153,13 @@ void Tpanel_udalosti::Jazyk()
                t("STR_HODINY", QStringLiteral("hodiny")), t("STR_HODIN", QStringLiteral("hodin")),
                t("STR_MINUTA", QStringLiteral("minuta")), t("STR_MINUTY", QStringLiteral("minuty")),
                t("STR_MINUT", QStringLiteral("minut"))};
+    // Room for the longest countdown of the language.
+    int longest = 0;
+    for (const qint64 minutes : {qint64(99) * 1440 + 23 * 60 + 59, qint64(22) * 1440 + 22 * 60 + 22,
+                                 qint64(25) * 1440 + 12 * 60 + 45})
+        longest = std::max(longest, lblNejRez->fontMetrics().horizontalAdvance(ZbyvajiciCas(minutes, m_units).text));
+    for (QLabel *l : {lblNejRez, lblNejPujc})
+        l->setMinimumWidth(longest + 4);
     m_hintRez = t("STR_HINT_REZ", QStringLiteral("Rezervace na jméno: "));
     m_hintPujc = t("STR_HINT_PUJC", QStringLiteral("Vypůjčka číslo: "));
     for (const ValueLabel &v : kValueLabels) {

@@ -1,4 +1,6 @@
 #include "goods/frm_good.h"
+#include "base/imageload.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -254,7 +256,7 @@ void Tfrm_good::buildMainTab()
         auto *d = new QDateEdit(grpKontroly);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(DateFormat());
         d->setAutoFillBackground(true);
         d->setSpecialValueText(QStringLiteral(" "));
         d->calendarWidget()->installEventFilter(new BlankDateCalendar(d));
@@ -653,25 +655,39 @@ void Tfrm_good::dateKontrola2Change()
 
 // ------------------------------------------------------------------ photo
 
-bool Tfrm_good::showPhoto(const QString &path)
+bool Tfrm_good::showPhoto(const QString &path, bool chosen)
 {
+    m_photoPath = path;
     if (path.isEmpty() || path == QLatin1String("-") || !QFileInfo::exists(path)) {
         imageZbozi->clear();
         imageZbozi->hide();
         return false;
     }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        imageZbozi->clear();
-        imageZbozi->hide();
-        return false;
-    }
-    // Centred, proportional, as large as the frame allows.
+    // Read scaled to the frame off the window's thread: a camera's photo takes
+    // a good half second to decode whole.
     const QSize frame = imageZbozi->size().expandedTo(QSize(240, 180));
-    imageZbozi->setPixmap(QPixmap::fromImage(image.scaled(frame, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    imageZbozi->show();
+    const QString previous = m_previousPhoto;
+    ReadImageLater(this, path, frame, [this, chosen, previous](const ImageRead &r) {
+        if (r.path != m_photoPath)
+            return;   // another photo was chosen meanwhile
+        if (!r.ok()) {
+            imageZbozi->clear();
+            imageZbozi->hide();
+            if (chosen) {
+                // A file that is no picture is not kept as the photo.
+                lblCesta->setText(previous.isEmpty() ? QStringLiteral("-") : previous);
+                m_photoPath = previous;
+                ShowInfo(FormatText(fg("STR_FOTO_NOIMAGE"), {r.path, r.error}));
+                if (!previous.isEmpty() && previous != QLatin1String("-"))
+                    showPhoto(previous);
+            }
+            emit photoShown(false);
+            return;
+        }
+        imageZbozi->setPixmap(QPixmap::fromImage(r.image));
+        imageZbozi->show();
+        emit photoShown(true);
+    });
     return true;
 }
 
@@ -692,8 +708,9 @@ void Tfrm_good::btnFotoAddClick()
         ShowInfo(FormatText(fg("STR_FOTO_CHARS"), {bad}));
         return;
     }
+    m_previousPhoto = lblCesta->text();
     lblCesta->setText(path);
-    showPhoto(path);
+    showPhoto(path, true);
 }
 
 void Tfrm_good::btnFotoClearClick()

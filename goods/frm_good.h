@@ -117,8 +117,15 @@ public:
     void btnDeleteRezervClick();
     void gridReserveTitleClick(const QString &field);
 
-    // Shows a picture file in the preview; false (preview hidden) when there is none.
-    bool showPhoto(const QString &path);
+    // Shows a picture file in the preview, read scaled on a worker thread
+    // (photoShown follows); false (preview hidden) when there is no file. A
+    // `chosen` file that is no readable image is told and not kept.
+    bool showPhoto(const QString &path, bool chosen = false);
+
+signals:
+    void photoShown(bool ok);
+
+public:
     // Chooses a picture file (tests replace it); empty when none was chosen.
     static std::function<QString(QWidget *)> &PhotoChooser();
 
@@ -126,6 +133,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    QString m_photoPath;       // the photo being shown or read
+    QString m_previousPhoto;   // the photo before the last choice
     void buildMainTab();
     void buildNotesTab();
     void buildReservationsTab();

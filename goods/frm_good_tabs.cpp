@@ -6,7 +6,7 @@
 #include "base/dialogs.h"
 #include "base/mainhost.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"

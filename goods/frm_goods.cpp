@@ -1,4 +1,5 @@
 #include "goods/frm_goods.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -6,7 +7,7 @@
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "base/shared.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
@@ -77,9 +78,12 @@ Tfrm_goods::Tfrm_goods(QWidget *parent) : QWidget(parent)
     checkFiltrGraf->setObjectName(QStringLiteral("checkFiltrGraf"));
     DBChart3 = NewChartView(TabSheet2, QStringLiteral("DBChart3"));
     DBChart4 = NewChartView(TabSheet2, QStringLiteral("DBChart4"));
+    // Side by side: each ranking gets the page's full height for its ten names.
     auto *l2 = new QVBoxLayout(TabSheet2);
-    l2->addWidget(DBChart3, 1);
-    l2->addWidget(DBChart4, 1);
+    auto *charts = new QHBoxLayout;
+    charts->addWidget(DBChart3, 1);
+    charts->addWidget(DBChart4, 1);
+    l2->addLayout(charts, 1);
     l2->addWidget(checkFiltrGraf);
 
     pageZbozi->addTab(TabSheet1, QStringLiteral("Seznam zboží"));
@@ -253,6 +257,8 @@ void Tfrm_goods::Jazyk()
     }
     showCount();
     showCharts();
+    // The "row of rows" text in the new language.
+    DataSource1DataChange();
 }
 
 // ---------------------------------------------------------------- the views
@@ -470,7 +476,9 @@ void Tfrm_goods::Kontroly()
                              ? AskYesNo(FormatText(fz("STR_KONTROLA_EXP_TEXT"), {r.name, QString::number(r.inspection)}),
                                         fz("STR_KONTROLA_EXP_CAPT"))
                              : AskYesNo(FormatText(fz("STR_KONTROLA_TEXT"),
-                                                   {QString::number(r.inspection), r.name, QString::number(r.days)}),
+                                                   {QString::number(r.inspection), r.name,
+                                                    QStringLiteral("%1 %2").arg(r.days).arg(PluralWord(
+                                                        r.days, fz("STR_DEN"), fz("STR_DNY"), fz("STR_DNU")))}),
                                         fz("STR_KONTROLA_CAPT"));
         if (yes)
             openEditor(QStringLiteral("EDIT"), r.goodId);

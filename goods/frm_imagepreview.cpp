@@ -1,4 +1,5 @@
 #include "goods/frm_imagepreview.h"
+#include "base/imageload.h"
 
 #include "base/language.h"
 
@@ -49,15 +50,13 @@ Tfrm_imagePreview::Tfrm_imagePreview(QWidget *parent) : QDialog(parent)
 bool Tfrm_imagePreview::setPhoto(const QString &path)
 {
     lblCesta->setText(path);
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
+    // Centred, proportional, read already scaled to the frame.
+    const ImageRead r = ReadImageScaled(path, imageZbozi->size());
+    if (!r.ok()) {
         imageZbozi->clear();
         return false;
     }
-    // Centred, proportional, stretched to the frame.
-    imageZbozi->setPixmap(QPixmap::fromImage(image.scaled(imageZbozi->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    imageZbozi->setPixmap(QPixmap::fromImage(r.image));
     return true;
 }
 

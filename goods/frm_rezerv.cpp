@@ -1,4 +1,5 @@
 #include "goods/frm_rezerv.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -38,7 +39,7 @@ QString fr(const char *key)
 
 QString dateText(const QDateTime &t)
 {
-    return t.date().toString(QStringLiteral("dd.MM.yyyy"));
+    return FormatDate(t.date());
 }
 
 QString timeText(const QDateTime &t)
@@ -64,7 +65,7 @@ Tfrm_rezerv::Tfrm_rezerv(QWidget *parent) : QDialog(parent)
     datumDo = named(new QDateEdit(grpRezerv), "datumDo");
     for (QDateEdit *d : {datumOd, datumDo}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(DateFormat());
     }
     casOd = named(new QTimeEdit(grpRezerv), "casOd");
     casDo = named(new QTimeEdit(grpRezerv), "casDo");

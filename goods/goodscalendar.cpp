@@ -1,6 +1,8 @@
 #include "goods/goodscalendar.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
@@ -32,14 +34,12 @@ protected:
             p.drawText(QRectF(c * cw, 0, cw, head), Qt::AlignCenter, m_owner->m_dayNames.value(c));
         const QDate first = m_owner->firstShown();
         const QDate today = QDate::currentDate();
-        QFont small = font();
-        small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+        const QFont small = barFont();
         const QFontMetrics sfm(small);
-        // Bars as tall as their text while they fit; the busiest day shown decides.
-        int busiest = 1;
-        for (int i = 0; i < 42; ++i)
-            busiest = std::max(busiest, int(m_owner->itemsOn(first.addDays(i)).size()));
-        const int barH = std::max(4, std::min(sfm.height() + 3, int((ch - fm.height() - 4) / busiest)));
+        // Bars are always as tall as their text; a day shows as many as its
+        // cell holds, and the "+n" mark counts the rest.
+        const int barH = barHeight();
+        const int fit = barsPerDay();
         for (int i = 0; i < 42; ++i) {
             const QDate day = first.addDays(i);
             const QRectF cell(i % 7 * cw, head + i / 7 * ch, cw, ch);
@@ -53,7 +53,8 @@ protected:
             p.setPen(inMonth ? Qt::black : Qt::gray);
             p.drawText(cell.adjusted(3, 1, -3, 0), Qt::AlignRight | Qt::AlignTop, QString::number(day.day()));
             // The bars: one row per item drawn that day.
-            const QList<CalendarItem> items = m_owner->itemsOn(day);
+            const QList<CalendarItem> all = m_owner->itemsOn(day);
+            const QList<CalendarItem> items = all.mid(0, fit);
             p.setFont(small);
             double y = cell.top() + fm.height() + 2;
             for (const CalendarItem &it : items) {
@@ -67,13 +68,62 @@ protected:
                 }
                 y += barH;
             }
-            const int more = m_owner->moreOn(day);
+            const int more = m_owner->moreOn(day) + int(all.size() - items.size());
             if (more > 0) {
                 p.setPen(Qt::black);
                 p.drawText(cell.adjusted(3, 1, -3, 0), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("+%1").arg(more));
             }
             p.setFont(font());
         }
+    }
+
+public:
+    QFont barFont() const
+    {
+        QFont small = font();
+        small.setPointSizeF(std::max(6.0, small.pointSizeF() * 0.8));
+        return small;
+    }
+    int barHeight() const { return QFontMetrics(barFont()).height() + 3; }
+    double cellHeight() const { return (height() - (fontMetrics().height() + 6) - 1) / 6.0; }
+    int barsPerDay() const
+    {
+        const int room = int(cellHeight()) - fontMetrics().height() - 4;
+        return std::clamp(room / barHeight(), 0, ReservationCalendar::MaxItemsPerDay);
+    }
+    // The day under a point of the view, invalid outside the days.
+    QDate dayAt(const QPoint &pos) const
+    {
+        const int head = fontMetrics().height() + 6;
+        const double cw = (width() - 1) / 7.0;
+        const double ch = cellHeight();
+        if (pos.y() < head || cw <= 0 || ch <= 0)
+            return {};
+        const int col = std::clamp(int(pos.x() / cw), 0, 6);
+        const int row = std::clamp(int((pos.y() - head) / ch), 0, 5);
+        return m_owner->firstShown().addDays(row * 7 + col);
+    }
+
+protected:
+    // Every item of a day, the counted ones too, as the day's tooltip.
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(e);
+            const QDate day = dayAt(help->pos());
+            QStringList lines;
+            if (day.isValid()) {
+                for (const CalendarItem &it : m_owner->m_items)
+                    if (it.first.isValid() && day >= it.first && day <= it.last)
+                        lines << it.text;
+            }
+            if (lines.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), lines.join(u'\n'), this);
+            return true;
+        }
+        return QWidget::event(e);
     }
 
 private:
@@ -148,6 +198,16 @@ QList<CalendarItem> ReservationCalendar::itemsOn(const QDate &day) const
         if (it.first <= day && day <= it.last && out.size() < MaxItemsPerDay)
             out << it;
     return out;
+}
+
+int ReservationCalendar::barHeight() const
+{
+    return m_view->barHeight();
+}
+
+int ReservationCalendar::barsPerDay() const
+{
+    return m_view->barsPerDay();
 }
 
 int ReservationCalendar::moreOn(const QDate &day) const

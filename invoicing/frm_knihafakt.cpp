@@ -1,11 +1,12 @@
 #include "invoicing/frm_knihafakt.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "base/shared.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
@@ -103,9 +104,9 @@ QList<ListColumn> InvoicesColumns()
         c.key = QLatin1String(InvoicesColumnKeys[size_t(i)]);
         c.titleKey = QLatin1String(defs[i].title);
         if (i == 2 || i == 3)
-            c.format = [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 2); };
+            c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatMoney(v.toDouble()); };
         if (i == 5 || i == 6 || i == 7)
-            c.format = [](const QVariant &v) { return v.isNull() ? QString() : v.toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")); };
+            c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatDate(v.toDateTime().date()); };
         cols << c;
     }
     return cols;
@@ -158,10 +159,19 @@ void Tfrm_knihaFakt::build()
     btnTiskPrehled = button(TabSheet1, "btnTiskPrehled", QStringLiteral("Tisk přehledu"));
     btnCreateFakt = button(TabSheet1, "btnCreateFakt", QStringLiteral("Vystavit novou fakturu"));
     btnIsdoc = button(TabSheet1, "btnIsdoc", QStringLiteral("Export ISDOC"));
-    auto *commands = new QHBoxLayout;
-    for (QPushButton *b : {btnCreateFakt, btnEdit, btnShow, btnStornovat, btnDel, btnTiskFaktur, btnTiskPrehled, btnIsdoc})
-        commands->addWidget(b);
-    commands->addStretch(1);
+    // Two rows of commands, so that at the window's default width every
+    // button keeps its whole text.
+    auto *commands = new QGridLayout;
+    commands->setHorizontalSpacing(6);
+    commands->setVerticalSpacing(4);
+    {
+        int i = 0;
+        for (QPushButton *b : {btnCreateFakt, btnEdit, btnShow, btnStornovat, btnDel, btnTiskFaktur, btnTiskPrehled, btnIsdoc}) {
+            commands->addWidget(b, i / 4, i % 4);
+            ++i;
+        }
+        commands->setColumnStretch(4, 1);
+    }
 
     gridInvoices = new ListGrid(TabSheet1);
     gridInvoices->setObjectName(QStringLiteral("gridInvoices"));
@@ -184,7 +194,7 @@ void Tfrm_knihaFakt::build()
     dateDo->setObjectName(QStringLiteral("dateDo"));
     for (QDateEdit *d : {dateOd, dateDo}) {
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(DateFormat());
     }
     checkStorno = new QCheckBox(QStringLiteral("Zobrazit stornované"), grpFiltr);
     checkStorno->setObjectName(QStringLiteral("checkStorno"));
@@ -282,8 +292,10 @@ void Tfrm_knihaFakt::build()
     StringGrid->setColumnWidth(4, 150);
     for (int r = 0; r < 14; ++r)
         StringGrid->setRowHeight(r, 20);
-    StringGrid->setMinimumWidth(630);
-    StringGrid->setMinimumHeight(14 * 20 + 4);
+    // The table scrolls rather than squeezing the chart below it: at the
+    // window's default size both show, the chart at least kChartMinHeight high.
+    StringGrid->setMinimumWidth(200);
+    StringGrid->setMinimumHeight(5 * 20 + 4);
     DBChart1 = NewChartView(grpMesicniPrehled, QStringLiteral("DBChart1"));
     auto *mg = new QGridLayout(grpMesicniPrehled);
     auto *row1 = new QHBoxLayout;
@@ -306,6 +318,7 @@ void Tfrm_knihaFakt::build()
     mg->addWidget(StringGrid, 1, 0);
     mg->addLayout(row2, 2, 0, 1, 2);
     mg->addWidget(DBChart1, 3, 0, 1, 2);
+    mg->setRowStretch(1, 1);
     mg->setRowStretch(3, 1);
     auto *l2 = new QVBoxLayout(TabSheet2);
     l2->addWidget(grpMesicniPrehled);
@@ -703,7 +716,7 @@ void Tfrm_knihaFakt::MesicniPrehled()
     for (int r = 1; r <= 13; ++r) {
         const size_t i = size_t(r - 1);
         set(r, 0, r <= 12 ? months[r - 1] : LangStr().CelkemRok);
-        set(r, 1, QString::number(qint64(Current.sum[i])));
+        set(r, 1, FormatCount(qint64(Current.sum[i])));
         set(r, 2, QString::number(Current.count[i]));
         set(r, 3, MonthDiffText(Previous.sum[i], Current.sum[i]));
         set(r, 4, MonthDiffText(Previous.count[i], Current.count[i]));
@@ -850,7 +863,7 @@ void Tfrm_knihaFakt::btnTiskPrehledClick()
     for (int r = 0; r < q->recordCount(); ++r) {
         OverviewRow o;
         o.number = q->asString(r, QStringLiteral("CIS_FAKT"));
-        o.issued = q->asDateTime(r, QStringLiteral("DAT_VYSTAV")).date().toString(QStringLiteral("dd.MM.yyyy"));
+        o.issued = FormatDate(q->asDateTime(r, QStringLiteral("DAT_VYSTAV")).date());
         o.nazev = q->asString(r, QStringLiteral("NAZEV"));
         o.jmeno = q->asString(r, QStringLiteral("JMENO"));
         o.forma = q->asString(r, QStringLiteral("FORMA_UHRADY"));

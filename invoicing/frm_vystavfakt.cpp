@@ -1,4 +1,5 @@
 #include "invoicing/frm_vystavfakt.h"
+#include "base/localformat.h"
 
 #include "base/applog.h"
 #include "base/clock.h"
@@ -42,16 +43,12 @@ QString tx(const char *key, const QString &def = QString())
 
 double parseAmount(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    t.remove(QChar(0x00A0));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    return t.toDouble();
+    return ParseNumber(text);
 }
 
 QString amountField(double v)
 {
-    return QString::number(v, 'f', 2);
+    return FormatMoneyField(v);
 }
 
 QLineEdit *lineEdit(QWidget *parent, const char *name, int maxLength)
@@ -75,7 +72,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     auto *d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    d->setDisplayFormat(DateFormat());
     return d;
 }
 
@@ -228,13 +225,17 @@ void Tfrm_vystavFakt::build()
     editNovyZakCislo = lineEdit(TabSheet2, "editNovyZakCislo", 16);
     editNovyZakMesto = lineEdit(TabSheet2, "editNovyZakMesto", 64);
     editNovyZakPsc = lineEdit(TabSheet2, "editNovyZakPsc", 16);
+    // The labels carry the language keys of their texts as object names ("lblNovyZak_Jmeno").
     const QList<QPair<QString, QLineEdit *>> rows2{
         {QStringLiteral("Jméno:"), editNovyZakJmeno}, {QStringLiteral("Firma:"), editNovyZakFirma},
         {QStringLiteral("IČO:"), editNovyZakIco},     {QStringLiteral("DIČ:"), editNovyZakDic},
         {QStringLiteral("Ulice:"), editNovyZakUlice}, {QStringLiteral("Číslo:"), editNovyZakCislo},
         {QStringLiteral("Město:"), editNovyZakMesto}, {QStringLiteral("PSČ:"), editNovyZakPsc}};
+    static const char *const rowKeys[] = {"Jmeno", "Firma", "Ico", "Dic", "Ulice", "Cislo", "Mesto", "Psc"};
     for (int i = 0; i < rows2.size(); ++i) {
-        t2->addWidget(new QLabel(rows2[i].first, TabSheet2), i, 0);
+        auto *rowLabel = new QLabel(rows2[i].first, TabSheet2);
+        rowLabel->setObjectName(QStringLiteral("lblNovyZak_") + QLatin1String(rowKeys[i]));
+        t2->addWidget(rowLabel, i, 0);
         t2->addWidget(rows2[i].second, i, 1);
     }
     t2->setRowStretch(rows2.size(), 1);
@@ -298,6 +299,12 @@ void Tfrm_vystavFakt::Jazyk()
     lblUcty->setText(tx("CisloUctu", lblUcty->text()));
     lblCisloUctu->setText(tx("PopisUctu", lblCisloUctu->text()));
     lblJmeno->setText(tx("Jmeno", lblJmeno->text()));
+    for (QLabel *l : TabSheet2->findChildren<QLabel *>()) {
+        if (l->objectName().startsWith(QLatin1String("lblNovyZak_")))
+            l->setText(Tr(kSection, l->objectName().mid(11), l->text()));
+    }
+    pageZakaznik->setTabText(0, Tr(kSection, QStringLiteral("TabZakDB"), pageZakaznik->tabText(0)));
+    pageZakaznik->setTabText(1, Tr(kSection, QStringLiteral("TabZakNovy"), pageZakaznik->tabText(1)));
     lblFirma->setText(tx("Firma", lblFirma->text()));
     lblIco->setText(tx("Ico", lblIco->text()));
     lblDic->setText(tx("Dic", lblDic->text()));

@@ -1,4 +1,5 @@
 #include "invoicing/invoicelogic.h"
+#include "base/localformat.h"
 
 #include "base/shared.h"
 #include "data/query.h"
@@ -39,9 +40,7 @@ double PriceBeforeDiscount(double price, int discount)
 
 QString AmountText(double value)
 {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', 2);
+    return FormatMoney(value);
 }
 
 double RoundWhole(double value)
@@ -151,7 +150,7 @@ QString MonthDiffText(double previous, double current)
 {
     const qint64 p = qint64(RoundWhole(previous));
     const qint64 d = p - qint64(RoundWhole(current));
-    return QString::number(p) + QStringLiteral("  (") + (d > 0 ? QStringLiteral("+") : QString()) + QString::number(d)
+    return FormatCount(p) + QStringLiteral("  (") + (d > 0 ? QStringLiteral("+") : QString()) + FormatCount(d)
            + QLatin1Char(')');
 }
 

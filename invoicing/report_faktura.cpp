@@ -1,4 +1,5 @@
 #include "invoicing/report_faktura.h"
+#include "base/localformat.h"
 
 #include "base/bankaccount.h"
 #include "base/dialogs.h"
@@ -87,7 +88,7 @@ void Treport_faktura::QuickRep1BeforePrint()
     };
     auto dv = [](const db::RowSet &r, const char *col) {
         const int c = r.indexOf(QLatin1String(col));
-        return r.rowCount() > 0 && c >= 0 && !r.isNull(0, c) ? r.toDateTime(0, c).date().toString(QStringLiteral("dd.MM.yyyy"))
+        return r.rowCount() > 0 && c >= 0 && !r.isNull(0, c) ? FormatDate(r.toDateTime(0, c).date())
                                                              : QString();
     };
     auto nv = [](const db::RowSet &r, const char *col) {

@@ -1,4 +1,5 @@
 #include "invoicing/report_prehledfakt.h"
+#include "base/localformat.h"
 
 #include "base/fittext.h"
 #include "base/settings.h"
@@ -123,9 +124,9 @@ void Treport_prehledFakt::paint(QPrinter &printer) const
         ReportText(p, 0, 8, Title, ReportFont(16, true));
         ReportText(p, 0, 40, DatumVystav, normal);
         ReportText(p, 120, 40, DatumOd, normal);
-        ReportText(p, 150, 40, Od.toString(QStringLiteral("dd.MM.yyyy")), bold);
+        ReportText(p, 150, 40, FormatDate(Od), bold);
         ReportText(p, 120, 58, DatumDo, normal);
-        ReportText(p, 150, 58, Do.toString(QStringLiteral("dd.MM.yyyy")), bold);
+        ReportText(p, 150, 58, FormatDate(Do), bold);
         if (!Recipient.isEmpty())
             DrawTextInBox(p, QRectF(260, 40, kReportWidth - 260, 44), STR_ODBERATELE + QLatin1Char(' ') + Recipient, normal,
                           Qt::AlignRight);

@@ -1,4 +1,5 @@
 #include "lists/listgrid.h"
+#include "base/localformat.h"
 
 #include "base/colortext.h"
 #include "base/language.h"
@@ -7,6 +8,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QTimer>
+#include <QStyle>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 #include <QStyledItemDelegate>
@@ -17,7 +21,7 @@ QString MoneyText(const QVariant &value)
 {
     if (value.isNull())
         return QString();
-    return QLocale().toString(value.toDouble(), 'f', 2);
+    return FormatMoney(value.toDouble());
 }
 
 namespace {
@@ -242,8 +246,10 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent)
     // has sorted (markSorted).
     connect(h, &QHeaderView::sectionClicked, this, [this](int logical) { emit titleClicked(fieldAt(logical)); });
     connect(h, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (!m_applying && !isColumnHidden(logical))
+        if (!m_applying && !isColumnHidden(logical)) {
+            m_fitted.remove(logical);   // the user's width wins from now on
             emit columnWidthChanged(logical, size);
+        }
     });
 }
 
@@ -254,11 +260,18 @@ void ListGrid::setColumns(Query *query, QList<ListColumn> columns)
     setModel(m_model);
     delete old;
     m_applying = true;
+    m_fitted.clear();
     for (int i = 0; i < m_model->columnCount(); ++i) {
         setColumnWidth(i, m_model->column(i).width);
         setColumnHidden(i, !m_model->column(i).visible);
+        m_fitted.insert(i);
     }
     m_applying = false;
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { queueFit(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { queueFit(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { queueFit(); });
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { queueFit(); });
+    queueFit();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncFromSelection(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         if (Query *q = this->query())
@@ -328,9 +341,52 @@ void ListGrid::applyColumnSettings(const TParamsColumn &params)
         const QString width = params.Height[size_t(i)].trimmed();
         bool ok = false;
         const int w = width.toInt(&ok);
-        if (!width.isEmpty() && ok && w >= 0)
+        if (!width.isEmpty() && ok && w >= 0) {
             setColumnWidth(i, w);
+            m_fitted.remove(i);
+        } else {
+            m_fitted.insert(i);
+        }
         setColumnHidden(i, params.View[size_t(i)] == QLatin1String("False"));
+    }
+    m_applying = false;
+}
+
+void ListGrid::queueFit()
+{
+    if (m_fitQueued || m_fitted.isEmpty())
+        return;
+    m_fitQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fitQueued = false;
+        fitColumns();
+    });
+}
+
+void ListGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    queueFit();
+}
+
+void ListGrid::fitColumns()
+{
+    if (!m_model)
+        return;
+    QHeaderView *h = horizontalHeader();
+    const QFontMetrics hm(h->font());
+    m_applying = true;
+    for (int i : std::as_const(m_fitted)) {
+        if (i >= m_model->columnCount() || isColumnHidden(i))
+            continue;
+        const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        // The title with room for the sort arrow and the section's margins.
+        int w = hm.horizontalAdvance(title) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 22;
+        // The values in view (the table measures only the rows it shows).
+        w = std::max(w, sizeHintForColumn(i) + 4);
+        w = std::clamp(w, 24, kMaxFittedWidth);
+        if (columnWidth(i) != w)
+            setColumnWidth(i, w);
     }
     m_applying = false;
 }

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QPointer>
+#include <QSet>
 #include <QTableView>
 #include <functional>
 
@@ -111,7 +112,14 @@ public:
     void applyTitles(const QString &section, const QString &arg = QString());
     // Visibility and widths after a list's settings, column i from position i:
     // a non-empty width text sets the width; visible unless the view text is "False".
+    // A column without a stored width is sized to its title and the values it
+    // shows (fitColumns), until the user sets its width.
     void applyColumnSettings(const TParamsColumn &params);
+    // Sizes the columns without a stored width to their title and the rows in
+    // view (at most kMaxFittedWidth); runs by itself after the rows change.
+    void fitColumns();
+    bool isColumnFitted(int column) const { return m_fitted.contains(column); }
+    static constexpr int kMaxFittedWidth = 360;
     // Each column's visibility and width, as the settings file keeps them.
     QList<ColumnState> columnStates() const;
     // Whether a column is shown (by its field).
@@ -142,4 +150,10 @@ private:
     QString m_marked;
     bool m_markedDesc = false;
     bool m_applying = false;
+    QSet<int> m_fitted;          // columns sized to their content
+    bool m_fitQueued = false;
+    void queueFit();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };

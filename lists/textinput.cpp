@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -64,7 +65,16 @@ QString RefusedCharactersMessage(const QString &refused)
 {
     QString text = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_CHARS_REFUSED"),
                       QStringLiteral("Znaky „%s“ nelze v databázi uložit, byly vynechány."));
-    text.replace(QStringLiteral("%s"), refused);
+    // A character no installed font can draw would show as an empty box: its
+    // code point is named beside it.
+    const QFontMetrics fm(QToolTip::font());
+    QString named;
+    for (char32_t c : refused.toUcs4()) {
+        named += QString::fromUcs4(&c, 1);
+        if (!fm.inFontUcs4(c))
+            named += QStringLiteral(" (U+%1)").arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0'));
+    }
+    text.replace(QStringLiteral("%s"), named);
     return text;
 }
 

@@ -1,4 +1,6 @@
 #include "rentals/frm_vypujcka.h"
+#include "base/imageload.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -94,11 +96,15 @@ public:
         lblCesta->setObjectName(QStringLiteral("lblCesta"));
         auto *picture = new QLabel(this);
         picture->setObjectName(QStringLiteral("Image1"));
-        QPixmap pix(path);
-        if (pix.width() > 900 || pix.height() > 650)
-            pix = pix.scaled(900, 650, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        picture->setPixmap(pix);
         picture->setAlignment(Qt::AlignCenter);
+        picture->setMinimumSize(320, 240);
+        // Read scaled off the window's thread; a file that is no picture says so.
+        ReadImageLater(picture, path, QSize(900, 650), [picture](const ImageRead &r) {
+            if (r.ok())
+                picture->setPixmap(QPixmap::fromImage(r.image));
+            else
+                picture->setText(r.error);
+        });
         auto *close = new QPushButton(QStringLiteral("OK"), this);
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
         auto *l = new QVBoxLayout(this);
@@ -115,7 +121,7 @@ QValidator *digitsOnly(QObject *parent)
 
 QString money(double v)
 {
-    return QString::number(v, 'f', 2);
+    return FormatMoneyField(v);
 }
 
 } // namespace
@@ -128,6 +134,8 @@ Tfrm_vypujcka::Tfrm_vypujcka(QWidget *parent)
     setModal(true);
 
     PageControlMain = new QTabWidget(this);
+    // Every tab's text whole: the window is as wide as its tabs need.
+    PageControlMain->setUsesScrollButtons(false);
     PageControlMain->setObjectName(QStringLiteral("PageControlMain"));
     buildMainTab();
     for (int i = 0; i < 4; ++i) {
@@ -210,7 +218,7 @@ void Tfrm_vypujcka::buildMainTab()
         auto *d = new QDateEdit(this);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        d->setDisplayFormat(DateFormat());
         return d;
     };
     auto timeEdit = [this](const char *name) {
@@ -361,6 +369,7 @@ void Tfrm_vypujcka::buildCustomerGroup(QWidget *parent)
     };
 
     PageControlZak = new QTabWidget(parent);
+    PageControlZak->setUsesScrollButtons(false);
     PageControlZak->setObjectName(QStringLiteral("PageControlZak"));
     PageControlZak->setDocumentMode(true);
     TabSheet7 = new QWidget;
@@ -425,7 +434,7 @@ void Tfrm_vypujcka::buildCustomerGroup(QWidget *parent)
     DateTimePickerNovyZakDenOP = new QDateEdit(this);
     DateTimePickerNovyZakDenOP->setObjectName(QStringLiteral("DateTimePickerNovyZakDenOP"));
     DateTimePickerNovyZakDenOP->setCalendarPopup(true);
-    DateTimePickerNovyZakDenOP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateTimePickerNovyZakDenOP->setDisplayFormat(DateFormat());
     lblNovyZakDenVydaniOP = label("lblNovyZakDenVydaniOP", QStringLiteral("Datum vydání OP:"));
     lblAdresa = label("lblAdresa", QStringLiteral("Adresa:"));
     {
@@ -483,7 +492,7 @@ void Tfrm_vypujcka::buildCustomerGroup(QWidget *parent)
     DateTimePickerZasVydaniOP = new QDateEdit(this);
     DateTimePickerZasVydaniOP->setObjectName(QStringLiteral("DateTimePickerZasVydaniOP"));
     DateTimePickerZasVydaniOP->setCalendarPopup(true);
-    DateTimePickerZasVydaniOP->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    DateTimePickerZasVydaniOP->setDisplayFormat(DateFormat());
     lblZasDenVydaniOP = label("lblZasDenVydaniOP", QStringLiteral("Den vydání OP:"));
     auto *rep = new QGridLayout;
     rep->addWidget(lblZastoupen, 0, 0, 1, 4);
@@ -736,7 +745,8 @@ QList<QLineEdit *> Tfrm_vypujcka::representativeEdits() const
 
 QString Tfrm_vypujcka::text(const char *key) const
 {
-    return Tr(kSection, QLatin1String(key));
+    // Keys are written as UTF-8 in the source ("OstatníUdaje").
+    return Tr(kSection, QString::fromUtf8(key));
 }
 
 void Tfrm_vypujcka::Jazyk()
@@ -765,6 +775,11 @@ void Tfrm_vypujcka::Jazyk()
     set(grpCeny, "Ceny");
     set(lblCislo, "EvidCis");
     set(lblStav, "StavVyp");
+    const QString lent = text("StavPujceno"), returned = text("StavVraceno");
+    if (!lent.isEmpty())
+        comboStav->setItemText(0, lent);
+    if (!returned.isEmpty())
+        comboStav->setItemText(1, returned);
     set(lblOd, "VypujcOd");
     set(lblDo, "VypujcDo");
     set(btnVratit, "btnVratit");

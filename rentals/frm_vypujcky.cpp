@@ -1,4 +1,5 @@
 #include "rentals/frm_vypujcky.h"
+#include "base/localformat.h"
 
 #include "base/dialogs.h"
 #include "base/mainhost.h"
@@ -476,7 +477,7 @@ void Tfrm_vypujcky::Export1Click()
 
 QString InvoiceTextForRental(const QString &format, const QDateTime &from, const QDateTime &to)
 {
-    auto date = [](const QDateTime &d) { return d.isValid() ? d.date().toString(QStringLiteral("dd.MM.yyyy")) : QString(); };
+    auto date = [](const QDateTime &d) { return d.isValid() ? FormatDate(d.date()) : QString(); };
     auto time = [](const QDateTime &d) { return d.isValid() ? d.time().toString(QStringLiteral("H:mm:ss")) : QString(); };
     return FormatText(format, {date(from), time(from), date(to), time(to)});
 }

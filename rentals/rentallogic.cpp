@@ -1,4 +1,5 @@
 #include "rentals/rentallogic.h"
+#include "base/localformat.h"
 
 #include "base/shared.h"
 
@@ -136,12 +137,5 @@ int WholeNumber(const QString &text, bool *ok)
 
 double MoneyValue(const QString &text, bool *ok)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    t.remove(u' ');
-    if (t.isEmpty()) {
-        *ok = true;
-        return 0;
-    }
-    return t.toDouble(ok);
+    return ParseNumber(text, ok);
 }

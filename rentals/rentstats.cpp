@@ -1,10 +1,11 @@
 // The statistics tab of the rentals list: the year, the chart kind, the table
 // of the twelve months and the bar chart.
 #include "rentals/rentstats.h"
+#include "base/localformat.h"
 
 #include "base/clock.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "data/datamodules.h"
 #include "rentals/frm_vypujcky.h"
 
@@ -22,7 +23,9 @@ namespace {
 
 const QString kSection = QStringLiteral("frmRents");
 constexpr int kStatRows = 14;
-const int kStatWidths[3] = {120, 100, 100};
+// The least widths; the columns grow to their headings and values, and the
+// chart beside the table gets the rest of the page.
+const int kStatWidths[3] = {70, 60, 50};
 
 QString monthName(int month)
 {
@@ -187,12 +190,20 @@ void Tfrm_vypujcky::showStatistics()
         months << monthName(m);
         values << double(takings ? f.takings[size_t(m - 1)] : f.counts[size_t(m - 1)]);
         StringGrid->item(m, 0)->setText(monthName(m));
-        StringGrid->item(m, 1)->setText(QString::number(f.takings[size_t(m - 1)]));
+        StringGrid->item(m, 1)->setText(FormatCount(f.takings[size_t(m - 1)]));
         StringGrid->item(m, 2)->setText(QString::number(f.counts[size_t(m - 1)]));
     }
     StringGrid->item(13, 0)->setText(Tr(QStringLiteral("Month"), QStringLiteral("CelkemRok")));
-    StringGrid->item(13, 1)->setText(QString::number(f.totalTakings()));
+    StringGrid->item(13, 1)->setText(FormatCount(f.totalTakings()));
     StringGrid->item(13, 2)->setText(QString::number(f.totalCount()));
+    int width = 0;
+    for (int c = 0; c < 3; ++c) {
+        StringGrid->resizeColumnToContents(c);
+        const int w = std::max(kStatWidths[c], StringGrid->columnWidth(c) + 6);
+        StringGrid->setColumnWidth(c, w);
+        width += w;
+    }
+    StringGrid->setFixedWidth(width + StringGrid->frameWidth() * 2 + 2);
     ShowMonths(DBChart1, months, values, std::nullopt,
                takings ? Settings.Currency : Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_GRAF_Y_POCET")));
 }

@@ -240,7 +240,7 @@ void Tfrm_nastaveni::buildPage2()
                                         {QStringLiteral("TYP"), QStringLiteral("SLEVA"), QStringLiteral("BARVA")}, this);
     gridTypyZakazniku = codebookGrid("gridTypyZakazniku", m_customerTypes, grpCustomersType);
     gridTypyZakazniku->setColumnWidth(0, 150);
-    gridTypyZakazniku->setColumnWidth(1, 60);
+    gridTypyZakazniku->setColumnWidth(1, 90);   // room for "Discount %"
     auto *t = new QHBoxLayout(grpCustomersType);
     t->addWidget(gridTypyZakazniku, 1);
     t->addLayout(codebookButtonsColumn(btnAddTypeCust, btnDelTypeCust, btnEditTypeCust, "btnAddTypeCust",

@@ -68,6 +68,7 @@ private slots:
     void closedListWindowComesBackWhole();
     void panelsKeepTheirPlaceOnAVisibleScreen_data();
     void panelsKeepTheirPlaceOnAVisibleScreen();
+    void panelsOpenAtFreeSpotsAtTheFirstStart();
     void minimiseWithAndWithoutNotificationArea_data();
     void minimiseWithAndWithoutNotificationArea();
     void emptyStatusPanelsDrawNoBox();
@@ -523,6 +524,50 @@ void TestMainWindow::panelsKeepTheirPlaceOnAVisibleScreen()
             QCOMPARE(now, saved);
         saved = now;
     }
+}
+
+void TestMainWindow::panelsOpenAtFreeSpotsAtTheFirstStart()
+{
+    // No settings file: no panel has a place of its own yet.
+    QFile::remove(SettingsFilePath());
+    Settings = TSettings();
+    QList<QPoint> first;
+    {
+        Program p(false);
+        p.CreateWindowsAndModules();
+        p.ConnectAndPlace();
+        QVERIFY(p.FinishStart(0));
+        QCoreApplication::processEvents();
+        QList<QWidget *> panels;
+        for (const char *name : {"panel_udalosti", "panel_zakazky", "panel_zakaznici", "panel_zbozi"}) {
+            QWidget *panel = p.main->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(panel && panel->isVisible(), name);
+            panels << panel;
+        }
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        for (int i = 0; i < panels.size(); ++i) {
+            QVERIFY2(screen.contains(panels[i]->geometry()), qPrintable(panels[i]->objectName()));
+            for (int j = i + 1; j < panels.size(); ++j)
+                QVERIFY2(!panels[i]->geometry().intersects(panels[j]->geometry()),
+                         qPrintable(panels[i]->objectName() + QStringLiteral(" covers ") + panels[j]->objectName()));
+            first << panels[i]->geometry().topLeft();
+        }
+        p.main->close();
+    }
+    // From now on the stored places win.
+    {
+        IniFile ini(SettingsFilePath());
+        ini.writeInt(QStringLiteral("panelGoods"), QStringLiteral("Left"), 40);
+        ini.writeInt(QStringLiteral("panelGoods"), QStringLiteral("Top"), 60);
+        QVERIFY(ini.save());
+    }
+    Settings = TSettings();
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    QCOMPARE(p.main->findChild<QWidget *>(QStringLiteral("panel_zbozi"))->geometry().topLeft(), QPoint(40, 60));
+    QCOMPARE(p.main->findChild<QWidget *>(QStringLiteral("panel_udalosti"))->geometry().topLeft(), first.first());
 }
 
 void TestMainWindow::minimiseWithAndWithoutNotificationArea_data()

@@ -191,9 +191,9 @@ private slots:
         for (size_t i = 0; i < CustomersColumnKeys.size(); ++i)
             QCOMPARE(s.CustomersColumn.View[i], QStringLiteral("True"));
         for (size_t i = 0; i < RentsColumnKeys.size(); ++i)
-            QCOMPARE(s.RentsColumn.Height[i], QStringLiteral("100"));
-        QCOMPARE(s.GoodsColumn.Height[GoodsColumnKeys.size() - 1], QStringLiteral("100"));
-        QCOMPARE(s.InvoicesColumn.Height[InvoicesColumnKeys.size() - 1], QStringLiteral("100"));
+            QCOMPARE(s.RentsColumn.Height[i], QString());
+        QCOMPARE(s.GoodsColumn.Height[GoodsColumnKeys.size() - 1], QString());
+        QCOMPARE(s.InvoicesColumn.Height[InvoicesColumnKeys.size() - 1], QString());
 
         QCOMPARE(s.TrayState, QStringLiteral("hide"));
         QVERIFY(s.Db.Connected);

@@ -207,14 +207,18 @@ void TestCompanyDetails::logo()
         QVERIFY(picture.save(file));
     }
     Settings.Logo = {first, false, true, true}; // Cesta, Stretch, Use (Visible), Center
+    QSignalSpy shown(m_form.get(), &Tfrm_my::logoShown);
     m_form->show();
     QVERIFY(m_form->imgLogo->isVisible());
     QVERIFY(m_form->checkUse->isChecked());
     QVERIFY(!m_form->checkStretch->isChecked());
-    QCOMPARE(m_form->imgLogo->pixmap().width(), 260);
+    QTRY_COMPARE(shown.size(), 1);
+    // At its own size the preview holds the part of the picture it shows.
+    QCOMPARE(m_form->imgLogo->pixmap().size(), QSize(130, 90));
     // Fitting acts on the preview at once.
     m_form->checkStretch->setChecked(true);
     QCOMPARE(m_form->imgLogo->pixmap().width(), 130);
+    QCOMPARE(m_form->imgLogo->pixmap().height(), 45);
 
     // Another picture, then the save stores its path and the options.
     m_msgs->onModal = [&](QDialog *d) {
@@ -229,7 +233,7 @@ void TestCompanyDetails::logo()
         return int(QDialog::Accepted);
     };
     m_form->btnVybrat->click();
-    QCOMPARE(m_form->pendingLogo, second);
+    QTRY_COMPARE(m_form->pendingLogo, second);
     QCOMPARE(Settings.Logo.Cesta, first);
     m_form->checkCenter->setChecked(false);
     m_form->btnSave->click();
@@ -239,6 +243,27 @@ void TestCompanyDetails::logo()
     QVERIFY(Settings.Logo.Visible);
     const IniFile ini(SettingsFilePath());
     QCOMPARE(ini.readString(QStringLiteral("Logo"), QStringLiteral("Cesta")), second);
+
+    // A file that is no picture is told and not taken.
+    const QString broken = dir.filePath(QStringLiteral("logo-rozbite.png"));
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x89PNG\r\n\x1a\n but nothing more");
+    }
+    m_msgs->onModal = [&](QDialog *d) {
+        auto *fd = qobject_cast<QFileDialog *>(d);
+        auto *name = fd ? fd->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return int(QDialog::Rejected);
+        name->setText(broken);
+        return int(QDialog::Accepted);
+    };
+    m_msgs->clear();
+    m_form->btnVybrat->click();
+    QTRY_COMPARE(m_msgs->infos.size(), 1);
+    QVERIFY(m_msgs->infos.first().contains(broken));
+    QCOMPARE(m_form->pendingLogo, second);
 
     // The file gone: no preview and the logo is not used.
     QFile::remove(second);

@@ -4,7 +4,7 @@
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/tests/customerrows.h"
 #include "tests/testdb.h"

@@ -8,7 +8,7 @@
 #include "base/programfolder.h"
 #include "base/settings.h"
 #include "app/zelmanto.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "customers/frm_customers.h"
 #include "customers/frm_zakaznik.h"
 #include "customers/install.h"

@@ -384,7 +384,11 @@ void TestEventsPanel::screenshot()
     m_panel->show();
     QCoreApplication::processEvents();
     const QImage img = m_panel->grab().toImage();
-    QCOMPARE(img.size() / img.devicePixelRatio(), QSize(346, 73));
+    // Every text whole, the countdowns too: the panel is as large as its texts need.
+    for (QLabel *l : m_panel->findChildren<QLabel *>())
+        if (l->isVisible())
+            QVERIFY2(l->width() >= l->fontMetrics().horizontalAdvance(l->text()), qPrintable(l->objectName() + u' ' + l->text()));
+    QVERIFY(m_panel->lblNejRez->geometry().left() >= m_panel->Label3->geometry().right());
     // KOLVEX_SCREENSHOTS=1 refreshes the picture in docs/screenshots.
     if (qEnvironmentVariableIsSet("KOLVEX_SCREENSHOTS"))
         QVERIFY(img.save(QStringLiteral(KOLVEX_SOURCE_DIR "/docs/screenshots/events-panel.png")));

@@ -59,6 +59,7 @@ private slots:
     void olderGoodUnchangedKeepsItsEmptyColumns();
     void photoChooseRemoveAndTooLong();
     void photoPathTheDatabaseCannotStore();
+    void photosAreReadScaledAndBrokenFilesTold();
     void rentalIdsFromEitherSource_data();
     void rentalIdsFromEitherSource();
     void rentalIdsFollowTheReloadedRentals();
@@ -328,7 +329,7 @@ void TestGoodEditor::photoChooseRemoveAndTooLong()
     m_editor->PageControl->setCurrentIndex(1);
     m_editor->btnFotoAdd->click();
     QCOMPARE(m_editor->lblCesta->text(), photo);
-    QVERIFY(m_editor->imageZbozi->isVisible());
+    QTRY_VERIFY(m_editor->imageZbozi->isVisible());
     QVERIFY(!m_editor->imageZbozi->pixmap().isNull());
 
     chosen = longPhoto;
@@ -342,7 +343,7 @@ void TestGoodEditor::photoChooseRemoveAndTooLong()
 
     m_m->openAll();
     open(QStringLiteral("EDIT"), 1);
-    QVERIFY(!m_editor->imageZbozi->isHidden());
+    QTRY_VERIFY(!m_editor->imageZbozi->isHidden());
     m_editor->btnFotoClear->click();
     QCOMPARE(m_editor->lblCesta->text(), QStringLiteral("-"));
     QVERIFY(m_editor->imageZbozi->isHidden());
@@ -407,6 +408,46 @@ void TestGoodEditor::photoPathTheDatabaseCannotStore()
     const db::RowSet r = goodRow(1);
     QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("POPIS"))), QStringLiteral("SDS-max"));
     QCOMPARE(r.toString(0, r.indexOf(QStringLiteral("FOTO"))), QStringLiteral("-"));
+}
+
+void TestGoodEditor::photosAreReadScaledAndBrokenFilesTold()
+{
+    QTemporaryDir dir;
+    // A 48-megapixel camera picture: more than Qt's default allocation limit
+    // when decoded whole.
+    const QString big = dir.filePath(QStringLiteral("fotak.jpg"));
+    {
+        QImage image(8000, 6000, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        QVERIFY(image.save(big, "JPG", 80));
+    }
+    const QString broken = dir.filePath(QStringLiteral("rozbita.jpg"));
+    {
+        QFile f(broken);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("\xFF\xD8\xFF\xE0 not really a picture", 30));
+    }
+    QString chosen = big;
+    Tfrm_good::PhotoChooser() = [&](QWidget *) { return chosen; };
+    open(QStringLiteral("EDIT"), 1);
+    m_editor->PageControl->setCurrentIndex(1);
+    QSignalSpy shown(m_editor.get(), &Tfrm_good::photoShown);
+    m_editor->btnFotoAdd->click();
+    QTRY_COMPARE(shown.size(), 1);
+    QCOMPARE(shown.first().first().toBool(), true);
+    QVERIFY(m_editor->imageZbozi->isVisible());
+    const QSize got = m_editor->imageZbozi->pixmap().size();
+    QVERIFY2(got.width() <= std::max(240, m_editor->imageZbozi->width()) && got.height() <= std::max(180, m_editor->imageZbozi->height()),
+             qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
+    QVERIFY(m_msgs->infos.isEmpty());
+
+    // A broken file is told and not kept: the big photo stays.
+    chosen = broken;
+    m_editor->btnFotoAdd->click();
+    QTRY_COMPARE(m_msgs->infos.size(), 1);
+    QVERIFY(m_msgs->infos.first().contains(broken));
+    QCOMPARE(m_editor->lblCesta->text(), big);
+    QTRY_VERIFY(m_editor->imageZbozi->isVisible());
 }
 
 void TestGoodEditor::rentalIdsFromEitherSource_data()

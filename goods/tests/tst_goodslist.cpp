@@ -8,7 +8,7 @@
 #include "base/language.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "goods/frm_good.h"
 #include "goods/frm_goods.h"
 #include "goods/install.h"
@@ -373,7 +373,11 @@ void TestGoodsList::reminders_data()
     QTest::addColumn<bool>("use");
     QTest::addColumn<QStringList>("questions");
     const QString coming = fz("STR_KONTROLA_TEXT"), expired = fz("STR_KONTROLA_EXP_TEXT");
-    auto c = [&](int n, int d) { return FormatText(coming, {QString::number(n), QStringLiteral("Vrtačka"), QString::number(d)}); };
+    // The days in the Czech plural forms: "1 den", "4 dny", "5 dní".
+    auto c = [&](int n, int d) {
+        const QString word = d == 1 ? QStringLiteral("den") : d <= 4 ? QStringLiteral("dny") : QStringLiteral("dní");
+        return FormatText(coming, {QString::number(n), QStringLiteral("Vrtačka"), QStringLiteral("%1 ").arg(d) + word});
+    };
     auto e = [&](int n) { return FormatText(expired, {QStringLiteral("Vrtačka"), QString::number(n)}); };
     QTest::newRow("tomorrow: one day") << at(2026, 12, 16) << QDateTime() << 14 << true << QStringList{c(1, 1)};
     QTest::newRow("in three days and a bit: four") << at(2026, 12, 19) << QDateTime() << 14 << true << QStringList{c(1, 4)};

@@ -187,11 +187,11 @@ void TestInvoiceEditor::vatArithmetic_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("withoutVat");
-    QTest::newRow("19 %: 119 is 100 without VAT") << 19 << 1.0 << "119" << "119.00" << "100.00";
-    QTest::newRow("100.5 rounds to the even 100") << 19 << 1.0 << "100.5" << "100.00" << "84.00";
-    QTest::newRow("101.5 rounds to the even 102") << 19 << 1.0 << "101.5" << "102.00" << "86.00";
-    QTest::newRow("21 %, hundredths kept") << 21 << 100.0 << "121,37" << "121.37" << "100.31";
-    QTest::newRow("halves") << 19 << 2.0 << "100.3" << "100.50" << "84.50";
+    QTest::newRow("19 %: 119 is 100 without VAT") << 19 << 1.0 << "119" << "119,00" << "100,00";
+    QTest::newRow("100.5 rounds to the even 100") << 19 << 1.0 << "100.5" << "100,00" << "84,00";
+    QTest::newRow("101.5 rounds to the even 102") << 19 << 1.0 << "101.5" << "102,00" << "86,00";
+    QTest::newRow("21 %, hundredths kept") << 21 << 100.0 << "121,37" << "121,37" << "100,31";
+    QTest::newRow("halves") << 19 << 2.0 << "100.3" << "100,50" << "84,50";
 }
 
 void TestInvoiceEditor::vatArithmetic()
@@ -218,12 +218,12 @@ void TestInvoiceEditor::discountAppliesOnce_data()
     QTest::addColumn<QStringList>("discounts");
     QTest::addColumn<QStringList>("prices");
     QTest::addColumn<QString>("finalDiscount");
-    QTest::newRow("10 then 20 % of 200") << QStringList{"10", "20"} << QStringList{"180.00", "160.00"} << "20";
-    QTest::newRow("back to no discount") << QStringList{"10", "0"} << QStringList{"180.00", "200.00"} << "0";
-    QTest::newRow("typed digit by digit") << QStringList{"2", "25"} << QStringList{"196.00", "150.00"} << "25";
-    QTest::newRow("101 is 0") << QStringList{"101"} << QStringList{"200.00"} << "0";
-    QTest::newRow("-5 is 0") << QStringList{"-5"} << QStringList{"200.00"} << "0";
-    QTest::newRow("empty is 0") << QStringList{"15", ""} << QStringList{"170.00", "200.00"} << "0";
+    QTest::newRow("10 then 20 % of 200") << QStringList{"10", "20"} << QStringList{"180,00", "160,00"} << "20";
+    QTest::newRow("back to no discount") << QStringList{"10", "0"} << QStringList{"180,00", "200,00"} << "0";
+    QTest::newRow("typed digit by digit") << QStringList{"2", "25"} << QStringList{"196,00", "150,00"} << "25";
+    QTest::newRow("101 is 0") << QStringList{"101"} << QStringList{"200,00"} << "0";
+    QTest::newRow("-5 is 0") << QStringList{"-5"} << QStringList{"200,00"} << "0";
+    QTest::newRow("empty is 0") << QStringList{"15", ""} << QStringList{"170,00", "200,00"} << "0";
 }
 
 void TestInvoiceEditor::discountAppliesOnce()
@@ -250,8 +250,8 @@ void TestInvoiceEditor::editOpensStoredDiscountAndPrice()
     m_m->main.CommitWork();
     open(QStringLiteral("EDIT"), [&] {
         QCOMPARE(m_editor->editSleva->text(), QStringLiteral("10"));
-        QCOMPARE(m_editor->editCena->text(), QStringLiteral("180.00"));
-        QCOMPARE(m_editor->editCenaBez->text(), QStringLiteral("151.26"));
+        QCOMPARE(m_editor->editCena->text(), QStringLiteral("180,00"));
+        QCOMPARE(m_editor->editCenaBez->text(), QStringLiteral("151,26"));
         QCOMPARE(m_editor->editCisloFakt->text(), QStringLiteral("5"));
         QCOMPARE(m_editor->pageZakaznik->currentWidget(), m_editor->TabSheet2);
         // 20 % of the price before the stored 10 %.

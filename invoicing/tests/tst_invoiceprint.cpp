@@ -39,7 +39,8 @@ QString pdfText(const QString &file)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!p.waitForFinished(30000))
         return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
+    // The thousands of a Czech amount are grouped by a no-break space.
+    return QString::fromUtf8(p.readAllStandardOutput()).replace(QChar(0x00A0), u' ');
 }
 
 // The text in the order it is drawn, every space and line end taken out: a
@@ -129,6 +130,8 @@ void TestInvoicePrint::init()
     Settings.Db.Connected = true;
     Settings.UserSettings.RequireLogin = false;
     Settings.DPH = 21;
+    // A machine whose own locale is not the program's language: the printouts
+    // still read the Czech way.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     m_db = std::make_unique<TestDatabase>();
@@ -178,13 +181,13 @@ void TestInvoicePrint::invoice_data()
         << QStringList{"FAKTURA A DAŇOVÝ DOKLAD", "Faktura č. 2026042", "Půjčovna Kolo s.r.o.", "Tomáš Veselý",
                        "Nádražní 12", "27182818", "Stavby Hora a.s.", "Ing. Jana Horová", "Polní 7", "Tišnov", "666 01",
                        "45678912", "CZ45678912", "09.03.2026", "08.03.2026", "08.04.2026", "Převodem",
-                       "Bankovní spojení :", "123456789/0100", "Základ", "21 %", "10,000.00", "2,100.00", "12,100.00",
+                       "Bankovní spojení :", "123456789/0100", "Základ", "21 %", "10 000,00", "2 100,00", "12 100,00",
                        "Celkem k úhradě :", "Kč", "pronájem lešení", "obchodním rejstříku", "přijal a souhlasil"}
         << QStringList{"Nejsme plátci DPH"} << "invoice-payer";
     QTest::newRow("not a VAT payer, cash, no firm")
         << 2 << false
-        << QStringList{"Faktura č. 2026043", "Petr Dlouhý", "10.03.2026", "Nejsme plátci DPH", "1,234.50", "Hotově"}
-        << QStringList{"Základ", "21 %", "1,020.25", "Bankovní spojení", "should-not-print"} << "invoice-nonpayer";
+        << QStringList{"Faktura č. 2026043", "Petr Dlouhý", "10.03.2026", "Nejsme plátci DPH", "1 234,50", "Hotově"}
+        << QStringList{"Základ", "21 %", "1 020,25", "Bankovní spojení", "should-not-print"} << "invoice-nonpayer";
 }
 
 void TestInvoicePrint::invoice()
@@ -241,11 +244,11 @@ void TestInvoicePrint::overview()
     for (const QString &s : {QStringLiteral("PŘEHLED FAKTUR PRO VYBRANÉ OBDOBÍ"), QStringLiteral("01.01.2026"),
                              QStringLiteral("31.03.2026"), QStringLiteral("Odběratel: Stavby Hora a.s.,Ing. Jana Horová"),
                              QStringLiteral("2026042"), QStringLiteral("2026159"), QStringLiteral("Cena s DPH"),
-                             QStringLiteral("Cena bez DPH"), QStringLiteral("12,100.00"), QStringLiteral("Celkem"),
-                             book.labCenaSDphZobraz->text(), QStringLiteral("Strana 1"), QStringLiteral("Strana 2")})
+                             QStringLiteral("Cena bez DPH"), QStringLiteral("12 100,00"), QStringLiteral("Celkem"),
+                             book.labCenaSDphZobraz->text().replace(QChar(0x00A0), u' '), QStringLiteral("Strana 1"), QStringLiteral("Strana 2")})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing")));
     QCOMPARE(pdfPages(text), 2);
-    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("73,870.00"));
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("73\u00A0870,00"));
     if (!screenshotDir().isEmpty()) {
         QFile::copy(file, QDir(screenshotDir()).filePath(QStringLiteral("invoice-overview.pdf")));
         book.comboOdberatel->setCurrentIndex(0);
@@ -259,7 +262,7 @@ void TestInvoicePrint::overview()
     const QString nonPayer = pdfText(file);
     QVERIFY(nonPayer.contains(QStringLiteral("Cena")));
     QVERIFY(!nonPayer.contains(QStringLiteral("Cena bez DPH")));
-    QVERIFY(!nonPayer.contains(QStringLiteral("10,000.00")));
+    QVERIFY(!nonPayer.contains(QStringLiteral("10 000,00")));
 }
 
 void TestInvoicePrint::previewOffersPdf()
@@ -421,16 +424,16 @@ void TestInvoicePrint::totalsWithHellersAndCancelled()
     book.dateOd->setDate(QDate(2026, 1, 1));
     book.dateDo->setDate(QDate(2026, 3, 31));
     // The rows' hellers carry into the totals.
-    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2,342.97"));
-    QCOMPARE(book.lblCenaBezDph2->text(), QStringLiteral("1,936.33"));
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2\u00A0342,97"));
+    QCOMPARE(book.lblCenaBezDph2->text(), QStringLiteral("1\u00A0936,33"));
     QVERIFY(!book.labStornoSum->isVisibleTo(&book));
     // Shown, the cancelled invoice is listed but never in the total; its sum stands apart.
     book.checkStorno->setChecked(true);
     QCOMPARE(book.labPocetZobraz->text(), QStringLiteral("3"));
-    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2,342.97"));
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2\u00A0342,97"));
     QVERIFY(book.labStornoSum->isVisibleTo(&book));
     QCOMPARE(book.labStornoSum->text(), FormatText(Tr(QStringLiteral("frmInvoices"), QStringLiteral("STR_STORNO_SUM")),
-                                                   {QStringLiteral("1"), QStringLiteral("500.00")}));
+                                                   {QStringLiteral("1"), QStringLiteral("500,00")}));
     m_msgs->onModal = [](QDialog *) { return int(QDialog::Accepted); };
     book.btnTiskPrehled->click();
     const QString file = m_dir.filePath(QStringLiteral("totals.pdf"));
@@ -439,7 +442,7 @@ void TestInvoicePrint::totalsWithHellersAndCancelled()
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Celkem\\s+2,342.97 Kč\\s+1,936.33 Kč"))), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Stornované \\(nezapočteny\\)\\s+500.00 Kč"))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("(storno)")));
-    QVERIFY(!text.contains(QStringLiteral("2,842.97")));
+    QVERIFY(!text.contains(QStringLiteral("2 842,97")));
 }
 
 QTEST_MAIN(TestInvoicePrint)

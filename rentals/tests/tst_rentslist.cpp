@@ -8,7 +8,7 @@
 #include "base/language.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
-#include "customers/customercharts.h"
+#include "lists/barcharts.h"
 #include "customers/tests/customerrows.h"
 #include "lists/columnviews.h"
 #include "lists/filterboxes.h"
