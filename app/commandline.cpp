@@ -1,5 +1,8 @@
 #include "app/commandline.h"
 
+#include "app/backup.h"
+#include "base/leftovers.h"
+
 #include "app/instancesocket.h"
 #include "base/programfolder.h"
 #include "data/dbcreate.h"
@@ -7,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +19,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +94,23 @@ int createDatabase(bool demo)
         err() << "kolvex07: " << file << " exists already; it is left as it is.\n";
         return 1;
     }
+    // Until it is complete the new file is this process's alone, so its engine
+    // gets a lock folder of its own. The engine keeps its lock and trace tables
+    // there under mutexes that a killed process leaves locked (they are not
+    // robust) for as long as any other engine has those tables open: a creation
+    // killed in the shared folder would hold up the next creation, and every
+    // copy of the program, until all of them ended.
+    const QString lockBase = QDir::tempPath() + QStringLiteral("/kolvex07-create-lock");
+    RemoveLeftoversOfEndedProcesses(lockBase, QString());
+    const QString ownLock = OwnedFileName(lockBase, QString());
+    QDir(ownLock).removeRecursively();
+    if (::mkdir(QFile::encodeName(ownLock).constData(), 0700) != 0) {
+        err() << "kolvex07: " << ownLock << " could not be made: " << QString::fromLocal8Bit(std::strerror(errno))
+              << "; nothing was created.\n";
+        return 1;
+    }
+    const auto dropLock = qScopeGuard([ownLock] { QDir(ownLock).removeRecursively(); });
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(ownLock));
     db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
     CreateOptions options;
     options.chiefPassword = password;
@@ -96,7 +119,8 @@ int createDatabase(bool demo)
     // The database is made under a name of its own beside the target and moved
     // into place only when it is complete (with forced writes on): a creation
     // killed half-way leaves no broken ZELM07.GDB that blocks the next one.
-    const QString partial = file + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const QString partial = OwnedFileName(file, kCreatingMarker);
+    RemoveDatabaseLeftovers(file);
     QFile::remove(partial);
     try {
         CreateShopDatabase(partial, options);

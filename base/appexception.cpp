@@ -23,11 +23,19 @@ bool KolvexApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
+        if (RecoverableErrorHook() && RecoverableErrorHook()(e))
+            return false;
         AppException(QString::fromUtf8(e.what()));
     } catch (...) {
         AppException(QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+std::function<bool(const std::exception &)> &RecoverableErrorHook()
+{
+    static std::function<bool(const std::exception &)> hook;
+    return hook;
 }
 
 void AppException(const QString &message)

@@ -1,5 +1,7 @@
 #include "base/dialogs.h"
 
+#include "base/applog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -61,38 +63,71 @@ void beforeMessage()
 }
 } // namespace
 
+namespace {
+bool g_unattended = false;
+
+// True when the message is not to be shown: it is logged instead.
+bool loggedOnly(const QString &kind, const QString &text)
+{
+    if (!g_unattended)
+        return false;
+    AppendLog(QStringLiteral("Not shown while ending (") + kind + QStringLiteral("): ") + text);
+    return true;
+}
+} // namespace
+
+void SetEndingUnattended(bool on)
+{
+    g_unattended = on;
+}
+
+bool EndingUnattended()
+{
+    return g_unattended;
+}
+
 void ShowInfo(const QString &text)
 {
+    if (loggedOnly(QStringLiteral("message"), text))
+        return;
     beforeMessage();
     Messages().info(text, QString());
 }
 
 void ShowInfo(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("message"), text))
+        return;
     beforeMessage();
     Messages().info(text, title);
 }
 
 bool AskYesNo(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("question, answered No"), text))
+        return false;
     beforeMessage();
     return Messages().question(text, title);
 }
 
 void AskAndDo(const QString &text, const QString &title, const std::function<void()> &action)
 {
-    if (Messages().question(text, title))
+    if (AskYesNo(text, title))
         action();
 }
 
 void ShowError(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("error"), text))
+        return;
     beforeMessage();
     Messages().error(text, title);
 }
 
 int ShowModal(QDialog *dialog)
 {
+    if (loggedOnly(QStringLiteral("window"), dialog ? dialog->objectName() : QString()))
+        return QDialog::Rejected;
     beforeMessage();
     return Messages().showModal(dialog);
 }

@@ -12,6 +12,7 @@ PACKAGES=(
   fonts-dejavu-core ccache
   libqrencode-dev libzint-dev zbar-tools qtkeychain-qt6-dev xdg-utils
   desktop-file-utils appstream
+  gnome-keyring libsecret-1-0 dbus-daemon
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
