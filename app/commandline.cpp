@@ -4,9 +4,8 @@
 #include "base/leftovers.h"
 
 #include "app/instancesocket.h"
+#include "app/newdatabase.h"
 #include "base/programfolder.h"
-#include "data/dbcreate.h"
-#include "data/fbclient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <iostream>
 #include <termios.h>
 #include <sys/stat.h>
@@ -55,16 +53,6 @@ QString readSecret(const QString &prompt)
     return QString::fromStdString(line);
 }
 
-// Makes a new entry in the folder durable (the file's own data are already).
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 int createDatabase(bool demo)
 {
     QString password = qEnvironmentVariable("KOLVEX_CHIEF_PASSWORD");
@@ -87,13 +75,6 @@ int createDatabase(bool demo)
         err() << "kolvex07: the password of the user \"chief\" must not be empty; nothing was created.\n";
         return 2;
     }
-    const QString folder = ProgramPath(QStringLiteral("db/"));
-    QDir().mkpath(folder);
-    const QString file = folder + QStringLiteral("ZELM07.GDB");
-    if (QFileInfo::exists(file)) {
-        err() << "kolvex07: " << file << " exists already; it is left as it is.\n";
-        return 1;
-    }
     // Until it is complete the new file is this process's alone, so its engine
     // gets a lock folder of its own. The engine keeps its lock and trace tables
     // there under mutexes that a killed process leaves locked (they are not
@@ -111,33 +92,16 @@ int createDatabase(bool demo)
     }
     const auto dropLock = qScopeGuard([ownLock] { QDir(ownLock).removeRecursively(); });
     qputenv("FIREBIRD_LOCK", QFile::encodeName(ownLock));
-    db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
-    CreateOptions options;
-    options.chiefPassword = password;
-    options.databasePassword = qEnvironmentVariable("KOLVEX_DB_PASSWORD", QStringLiteral("tulipwand"));
-    options.demo = demo;
-    // The database is made under a name of its own beside the target and moved
-    // into place only when it is complete (with forced writes on): a creation
-    // killed half-way leaves no broken ZELM07.GDB that blocks the next one.
-    const QString partial = OwnedFileName(file, kCreatingMarker);
-    RemoveDatabaseLeftovers(file);
-    QFile::remove(partial);
-    try {
-        CreateShopDatabase(partial, options);
-    } catch (const db::DbError &e) {
-        err() << "kolvex07: the database could not be created: " << e.message() << "\n";
-        QFile::remove(partial);
+    const NewDatabaseResult result = CreateProgramDatabase(password, demo);
+    const QString &file = result.file;
+    if (result.kind == NewDatabaseResult::Exists) {
+        err() << "kolvex07: " << file << " exists already; it is left as it is.\n";
         return 1;
     }
-    // link() fails when the target appeared meanwhile, so nothing is overwritten.
-    if (::link(QFile::encodeName(partial).constData(), QFile::encodeName(file).constData()) != 0) {
-        err() << "kolvex07: " << file << " could not be put in place: " << QString::fromLocal8Bit(std::strerror(errno))
-              << "; nothing was created.\n";
-        QFile::remove(partial);
+    if (result.kind == NewDatabaseResult::Failed) {
+        err() << "kolvex07: the database " << file << " could not be created: " << result.reason << "\n";
         return 1;
     }
-    QFile::remove(partial);
-    syncFolder(folder);
     out() << "Created " << file << (demo ? " with the demo shop.\n" : ".\n");
     return 0;
 }
@@ -150,6 +114,7 @@ QString HelpText()
         "Usage: kolvex07 [-m]\n"
         "       kolvex07 --create-database [--demo]\n"
         "       kolvex07 --show\n"
+        "       kolvex07 --version\n"
         "       kolvex07 --help\n"
         "\n"
         "  -m                 start in the notification area, without the splash window\n"
@@ -158,11 +123,15 @@ QString HelpText()
         "  --demo             with --create-database: add a small demo shop\n"
         "  --show             bring a program that sits in the notification area back\n"
         "                     (for desktops without a notification area)\n"
+        "  --version          print the program's version\n"
         "  --help             show this text\n"
         "\n"
         "Environment:\n"
         "  KOLVEX_HOME            the program folder (settings.ini, db/, backups/, bug.log);\n"
-        "                         the executable's folder when unset\n"
+        "                         when unset, the executable's folder, or for a copy\n"
+        "                         installed as a package $XDG_DATA_HOME/kolvex07\n"
+        "                         (~/.local/share/kolvex07) with the settings in\n"
+        "                         $XDG_CONFIG_HOME/kolvex07 (~/.config/kolvex07)\n"
         "  KOLVEX_CHIEF_PASSWORD  password of the user \"chief\" for --create-database;\n"
         "                         asked on the terminal when unset\n");
 }
@@ -172,6 +141,11 @@ std::optional<int> RunCommandLine(const QStringList &arguments)
     const QStringList args = arguments.mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         out() << HelpText() << Qt::flush;
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--version"))) {
+        // Also what `updater` runs to see that a new executable starts at all.
+        out() << "kolvex07 " << KOLVEX_VERSION << "\n" << Qt::flush;
         return 0;
     }
     if (args.contains(QStringLiteral("--show"))) {

@@ -5,6 +5,7 @@
 #include "base/applog.h"
 #include "base/dialogs.h"
 #include "app/instancesocket.h"
+#include "app/newdatabase.h"
 #include "base/settings.h"
 #include "app/splash.h"
 #include "base/windowplace.h"
@@ -15,6 +16,7 @@
 #include "customers/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
+#include "planner/install.h"
 #include "invoicing/install.h"
 #include "online/install.h"
 #include "goods/install.h"
@@ -113,6 +115,8 @@ void Program::CreateWindowsAndModules()
     // Tpanel_udalosti: the events panel.
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));
+    // Tfrm_planner: goods and days at a glance.
+    InstallPlanner(*main);
     // The update window and the news messages (made for each use).
     InstallOnline(*main);
     // The settings dialog comes after every window whose texts it sets: creating
@@ -245,6 +249,8 @@ int RunProgram(int &argc, char **argv)
             return 0;
         program.ShowSplash();
         QCoreApplication::setApplicationName(QStringLiteral("Kolvex"));
+        // The desktop entry the installed package brings (its icon on the task bar).
+        QGuiApplication::setDesktopFileName(QStringLiteral("kolvex07"));
         if (ending())
             return 0;
         program.CreateWindowsAndModules();
@@ -254,6 +260,10 @@ int RunProgram(int &argc, char **argv)
         socket.listen();
         if (program.splash)
             program.splash->setMessage(QStringLiteral("connecting with database..."));
+        // An installed copy's first start: the database is made in the user's
+        // data folder, the administrator's password asked in a window.
+        if (!ending())
+            OfferNewDatabase();
         if (!ending())
             program.ConnectAndPlace();
         // The database engine is loaded by now and has put its own handlers on

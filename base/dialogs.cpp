@@ -1,4 +1,5 @@
 #include "base/dialogs.h"
+#include "base/modalwindow.h"
 
 #include "base/applog.h"
 
@@ -56,11 +57,19 @@ std::function<void()> &BeforeMessageHook()
 }
 
 namespace {
+int g_depth = 0;
+
 void beforeMessage()
 {
     if (BeforeMessageHook())
         BeforeMessageHook()();
 }
+
+// Counts the message or modal window on screen while it is open.
+struct Open {
+    Open() { ++g_depth; }
+    ~Open() { --g_depth; }
+};
 } // namespace
 
 namespace {
@@ -86,11 +95,17 @@ bool EndingUnattended()
     return g_unattended;
 }
 
+bool ModalWindowOpen()
+{
+    return g_depth > 0 || QApplication::activeModalWidget() != nullptr;
+}
+
 void ShowInfo(const QString &text)
 {
     if (loggedOnly(QStringLiteral("message"), text))
         return;
     beforeMessage();
+    Open open;
     Messages().info(text, QString());
 }
 
@@ -99,6 +114,7 @@ void ShowInfo(const QString &text, const QString &title)
     if (loggedOnly(QStringLiteral("message"), text))
         return;
     beforeMessage();
+    Open open;
     Messages().info(text, title);
 }
 
@@ -107,6 +123,7 @@ bool AskYesNo(const QString &text, const QString &title)
     if (loggedOnly(QStringLiteral("question, answered No"), text))
         return false;
     beforeMessage();
+    Open open;
     return Messages().question(text, title);
 }
 
@@ -121,6 +138,7 @@ void ShowError(const QString &text, const QString &title)
     if (loggedOnly(QStringLiteral("error"), text))
         return;
     beforeMessage();
+    Open open;
     Messages().error(text, title);
 }
 
@@ -129,5 +147,6 @@ int ShowModal(QDialog *dialog)
     if (loggedOnly(QStringLiteral("window"), dialog ? dialog->objectName() : QString()))
         return QDialog::Rejected;
     beforeMessage();
+    Open open;
     return Messages().showModal(dialog);
 }

@@ -269,7 +269,7 @@ QString DateText(const QDate &date)
 
 QString SettingsFilePath()
 {
-    return ProgramPath(QStringLiteral("settings.ini"));
+    return ProgramSettingsFile();
 }
 
 // ---------------------------------------------------------------------------

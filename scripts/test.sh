@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test through CTest.
+# Installs what is missing, builds everything and runs every test through CTest;
+# after a whole run, scripts/package-test.sh tries the Debian package.
 # A Firebird server of its own on a free loopback port runs for the duration
 # (tests of copies in step); it is stopped however the run ends: success, a
 # failing test, Ctrl+C, SIGTERM or SIGHUP.
@@ -43,3 +44,9 @@ QT_QPA_PLATFORM=offscreen KOLVEX_TEST_FBENV="$state/fbserver.env" \
   setsid -w ctest --output-on-failure -j"$(nproc)" "$@" &
 ctest_pid=$!
 wait "$ctest_pid"
+ctest_pid=""
+# The whole suite passed: the Debian package of this very build is installed,
+# tried and removed again (KOLVEX_PACKAGE_TEST=0 leaves it out).
+if [ $# -eq 0 ] && [ "${KOLVEX_PACKAGE_TEST:-1}" != 0 ]; then
+  bash "$root/scripts/package-test.sh" "$build"
+fi

@@ -53,20 +53,29 @@ QString DesktopExecArgument(const QString &argument)
 QString AutostartEntryText(const QString &programPath, const QString &programFolder)
 {
     // The program starts with its own folder (settings, database, language
-    // files), whichever folder the desktop starts it from.
+    // files), whichever folder the desktop starts it from; an installed copy
+    // finds its folders itself.
+    const QString exec = programFolder.isEmpty()
+        ? DesktopExecArgument(programPath)
+        : QStringLiteral("env %1 %2").arg(DesktopExecArgument(QStringLiteral("KOLVEX_HOME=") + programFolder),
+                                          DesktopExecArgument(programPath));
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Kolvex07\n"
-                          "Exec=env %1 %2 -m\n"
+                          "Exec=%1 -m\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(DesktopExecArgument(QStringLiteral("KOLVEX_HOME=") + programFolder), DesktopExecArgument(programPath));
+        .arg(exec);
 }
 
 bool WriteAutostartEntry(const QString &programPath, const QString &programFolder)
 {
     const QString program = programPath.isEmpty() ? QCoreApplication::applicationFilePath() : programPath;
-    const QString folder = programFolder.isEmpty() ? ProgramFolder() : programFolder;
+    QString folder = programFolder;
+    // An installed copy keeps its settings apart from its data: it is started
+    // as it is, unless KOLVEX_HOME named its folder.
+    if (folder.isEmpty() && !(IsInstalledCopy() && qEnvironmentVariableIsEmpty("KOLVEX_HOME")))
+        folder = ProgramFolder();
     const QString path = AutostartFilePath();
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
