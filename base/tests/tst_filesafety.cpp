@@ -165,6 +165,8 @@ private slots:
     {
         // The file the shop has: where its database lies.
         const QByteArray old("[Database]\nCesta=/srv/pujcovna/db/\nHeslo=tulipwand\n[Others]\nDPH=21\nMena=Kc\nX=1\n");
+        // A save that works first: a failure told by an earlier test is told again.
+        QVERIFY(SaveProgramSettings());
         {
             QFile f(SettingsFilePath());
             QVERIFY(f.open(QIODevice::WriteOnly));
