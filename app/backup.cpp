@@ -1,5 +1,7 @@
 #include "app/backup.h"
 
+#include "base/leftovers.h"
+
 #include "base/applog.h"
 #include "base/clock.h"
 #include "base/dialogs.h"
@@ -167,9 +169,17 @@ QString PreviousDatabasePath(const QString &database)
     return database + QStringLiteral(".bak");
 }
 
+void RemoveDatabaseLeftovers(const QString &database)
+{
+    const int removed = RemoveLeftoversOfEndedProcesses(database, kRestoredMarker)
+        + RemoveLeftoversOfEndedProcesses(database, kCreatingMarker);
+    if (removed > 0)
+        AppendLog(QStringLiteral("Removed %1 file(s) left beside %2 by an interrupted creation or restore").arg(removed).arg(database));
+}
+
 QString RestoredDatabasePath(const QString &database)
 {
-    return database + QStringLiteral(".new");
+    return OwnedFileName(database, kRestoredMarker);
 }
 
 // ---------------------------------------------------------------------------
@@ -232,7 +242,7 @@ QProcessEnvironment GbakEnvironment()
     // The tool must use the program's own engine settings and lock folder.
     db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), kUser);
+    env.insert(QStringLiteral("ISC_USER"), Settings.Db.Uzivatel.isEmpty() ? kUser : Settings.Db.Uzivatel);
     env.insert(QStringLiteral("ISC_PASSWORD"), Settings.Db.Heslo);
     return env;
 }
@@ -438,7 +448,8 @@ RestoreResult RestoreDatabase(const QString &backupFile, TDataModule_main &dm, c
         return fail(RestoreFailedText() + QLatin1Char(' ') + backup + QStringLiteral(" (no such file)"));
 
     // 1. Restore into a new file beside the database; the database stays as it is.
-    QFile::remove(fresh); // left over from an interrupted restore
+    RemoveLeftoversOfEndedProcesses(database, kRestoredMarker); // interrupted restores
+    QFile::remove(fresh);
     QByteArray output;
     const int code = RunAndWait(gbak, GbakRestoreArguments(backup, fresh), GbakEnvironment(), &output);
     if (code != 0 || !QFileInfo(fresh).isFile()) {

@@ -77,7 +77,11 @@ QString DatabaseFilePath();
 // Where the previous database is kept after a restore, and where the backup is
 // restored to before it replaces the database.
 QString PreviousDatabasePath(const QString &database); // database + ".bak"
-QString RestoredDatabasePath(const QString &database); // database + ".new"
+QString RestoredDatabasePath(const QString &database); // database + ".new-<pid>"
+inline const QString kRestoredMarker = QStringLiteral(".new");
+inline const QString kCreatingMarker = QStringLiteral(".creating");
+// Removes what killed creations and restores left beside the database.
+void RemoveDatabaseLeftovers(const QString &database);
 
 // ---------------------------------------------------------------------------
 // Running gbak

@@ -1,15 +1,23 @@
 #include "app/commandline.h"
 
+#include "app/backup.h"
+#include "base/leftovers.h"
+
 #include "app/instancesocket.h"
 #include "app/newdatabase.h"
 #include "base/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <termios.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -67,6 +75,23 @@ int createDatabase(bool demo)
         err() << "kolvex07: the password of the user \"chief\" must not be empty; nothing was created.\n";
         return 2;
     }
+    // Until it is complete the new file is this process's alone, so its engine
+    // gets a lock folder of its own. The engine keeps its lock and trace tables
+    // there under mutexes that a killed process leaves locked (they are not
+    // robust) for as long as any other engine has those tables open: a creation
+    // killed in the shared folder would hold up the next creation, and every
+    // copy of the program, until all of them ended.
+    const QString lockBase = QDir::tempPath() + QStringLiteral("/kolvex07-create-lock");
+    RemoveLeftoversOfEndedProcesses(lockBase, QString());
+    const QString ownLock = OwnedFileName(lockBase, QString());
+    QDir(ownLock).removeRecursively();
+    if (::mkdir(QFile::encodeName(ownLock).constData(), 0700) != 0) {
+        err() << "kolvex07: " << ownLock << " could not be made: " << QString::fromLocal8Bit(std::strerror(errno))
+              << "; nothing was created.\n";
+        return 1;
+    }
+    const auto dropLock = qScopeGuard([ownLock] { QDir(ownLock).removeRecursively(); });
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(ownLock));
     const NewDatabaseResult result = CreateProgramDatabase(password, demo);
     const QString &file = result.file;
     if (result.kind == NewDatabaseResult::Exists) {

@@ -1,5 +1,8 @@
 #include "app/newdatabase.h"
 
+#include "app/backup.h"
+#include "base/leftovers.h"
+
 #include "base/dialogs.h"
 #include "base/language.h"
 #include "base/programfolder.h"
@@ -72,7 +75,8 @@ NewDatabaseResult CreateProgramDatabase(const QString &chiefPassword, bool demo)
     // The database is made under a name of its own beside the target and moved
     // into place only when it is complete (with forced writes on): a creation
     // killed half-way leaves no broken ZELM07.GDB that blocks the next one.
-    const QString partial = result.file + QStringLiteral(".creating-%1").arg(QCoreApplication::applicationPid());
+    const QString partial = OwnedFileName(result.file, kCreatingMarker);
+    RemoveDatabaseLeftovers(result.file);
     QFile::remove(partial);
     try {
         CreateShopDatabase(partial, options);

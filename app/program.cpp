@@ -57,6 +57,7 @@ Program::~Program()
         g_program = nullptr;
         SetFormsReady(true);
         BeforeMessageHook() = nullptr;
+        SetEndingUnattended(false);
     }
 }
 
@@ -137,6 +138,8 @@ void Program::CreateWindowsAndModules()
     // A commit that changed nothing and every rollback post no event: the
     // lists reload all the same.
     QObject::connect(dataModuleMain.get(), &TDataModule_main::reloadNeeded, main, [m = main] { m->ReloadSoon(); });
+    QObject::connect(dataModuleMain.get(), &TDataModule_main::connectionStateChanged, main,
+                     [m = main](bool lost) { m->ShowConnectionState(lost); });
 }
 
 void Program::ConnectAndPlace()
@@ -204,10 +207,12 @@ bool Program::FinishStart(int splashMs)
 
 void Program::EndOnSignal(int signal)
 {
-    AppendLog(QStringLiteral("Program ended by ") + SignalName(signal));
     if (m_signal)
         return;
+    AppendLog(QStringLiteral("Program ended by ") + SignalName(signal));
     m_signal = signal;
+    // Nobody may be at the computer: nothing from here on waits for an answer.
+    SetEndingUnattended(true);
     if (main && (started || main->isVisible())) {
         // The close box's own step: settings, automatic backup, quit.
         main->close();
@@ -232,23 +237,37 @@ int RunProgram(int &argc, char **argv)
     Program program(tray);
     TerminationSignals termSignals;
     termSignals.onSignal = [&program](int signal) { program.EndOnSignal(signal); };
+    // A signal that came before the window system was there (the handlers are
+    // set by main's first step) ends the start at its next step; so does one
+    // that comes while a step runs without the event loop.
+    const auto ending = [&program] {
+        if (const int sig = TerminationSignals::Received(); sig && !program.endedBySignal())
+            program.EndOnSignal(sig);
+        return TerminateRequested() || program.endedBySignal();
+    };
     // Every error before the event loop goes through the same handler as the
     // later ones: a line in bug.log and a message, then the program ends.
     try {
+        if (ending())
+            return 0;
         program.ShowSplash();
         QCoreApplication::setApplicationName(QStringLiteral("Kolvex"));
         // The desktop entry the installed package brings (its icon on the task bar).
         QGuiApplication::setDesktopFileName(QStringLiteral("kolvex07"));
+        if (ending())
+            return 0;
         program.CreateWindowsAndModules();
+        if (ending())
+            return 0;
         InstanceSocket socket;
         socket.listen();
         if (program.splash)
             program.splash->setMessage(QStringLiteral("connecting with database..."));
         // An installed copy's first start: the database is made in the user's
         // data folder, the administrator's password asked in a window.
-        if (!TerminateRequested())
+        if (!ending())
             OfferNewDatabase();
-        if (!TerminateRequested())
+        if (!ending())
             program.ConnectAndPlace();
         // The database engine is loaded by now and has put its own handlers on
         // SIGINT and SIGTERM: ours take their place again.

@@ -98,6 +98,7 @@ TZelmanto::TZelmanto(bool trayStart, QWidget *parent) : QMainWindow(parent), m_t
     Settings.Db.Connected = false;
     JvTrayIcon1->setVisible(QSystemTrayIcon::isSystemTrayAvailable());
     LoadSettings();
+    MoveDatabasePasswordToSecretStore();
     Zobrazovatpaneludlost1->setChecked(Settings.PanelEvents);
     placeFromSettings();
     RegisterLocalizable(this);
@@ -485,6 +486,8 @@ void TZelmanto::Jazyk()
     }
     StatusPanel[0]->setText(Settings.Db.Connected ? fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + m_connectedPath
                                                   : fm("STR_NO_CONNECT_DB"));
+    if (DataModule_main && DataModule_main->connectionLost())
+        ShowConnectionState(true);
     DuplicateIdMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_DUPLICATE_ID"), DuplicateIdMessage());
     RecordDeletedMessage() = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_RECORD_DELETED"), RecordDeletedMessage());
     UpdateMainCaption();
@@ -508,6 +511,12 @@ void TZelmanto::setDataCommandsEnabled(bool on)
 
 void TZelmanto::ConnectOpenDB()
 {
+    // While the connection is lost, F5 asks for an attempt now; the lists keep
+    // their rows.
+    if (DataModule_main && DataModule_main->connectionLost()) {
+        DataModule_main->reconnectNow();
+        return;
+    }
     if (Settings.Db.Connected) {
         RefreshAll();
         return;
@@ -522,6 +531,7 @@ void TZelmanto::ConnectOpenDB()
     dm->IBEvents1.unregisterEvents();
     StatusPanel[0]->setText(fm("STR_CONNECTING_DB"));
     StatusPanel[0]->repaint();
+    dm->user = Settings.Db.Uzivatel;
     dm->password = Settings.Db.Heslo;
     dm->pathSetting = [] { return Settings.Db.Cesta; };
     dm->onRetry = [this](int attempt) {
@@ -536,6 +546,9 @@ void TZelmanto::ConnectOpenDB()
             connectProgress(text);
     };
     const QString path = Settings.Db.Cesta.isEmpty() ? ProgramPath(QStringLiteral("db/")) : Settings.Db.Cesta;
+    // What a killed creation or restore left beside a local database goes first.
+    if (path.startsWith(QLatin1Char('/')))
+        RemoveDatabaseLeftovers(TDataModule_main::databaseFileName(path));
     if (!dm->ConnectDatabase(Settings.Db.Cesta)) {
         // The engine's own reason (not a database, another on-disk format, no
         // access, a bad lock folder, …) goes under the program's text and into
@@ -583,6 +596,10 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
     // journal): that is this reload, not a new one.
     m_refreshing = true;
     const auto done = qScopeGuard([this] { m_refreshing = false; });
+    // Without the connection the lists keep what they show: the reconnect
+    // brings them up to date.
+    if (dm->connectionLost())
+        return false;
     try {
         if (!dm->IBDatabase1.isOpen())
             throw db::DbError(QStringLiteral("The database is not open."));
@@ -617,12 +634,31 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
             dm->waitForLoads();
             showLoadProgress(-1, 0, {});
         }
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost() || dm->connectionLost()) {
+            dm->noteConnectionLost(e.message());
+            showLoadProgress(-1, 0, {});
+            return false;
+        }
+        ShowInfo(fm("STR_REOPENDB_ERR"));
+        DisableDataViews();
+        return false;
     } catch (const std::exception &) {
         ShowInfo(fm("STR_REOPENDB_ERR"));
         DisableDataViews();
         return false;
     }
     return true;
+}
+
+void TZelmanto::ShowConnectionState(bool lost)
+{
+    if (lost) {
+        QString text = fm("STR_CONNECTION_LOST");
+        StatusPanel[0]->setText(text.isEmpty() ? QStringLiteral("Connection lost, trying again…") : text);
+    } else if (Settings.Db.Connected) {
+        StatusPanel[0]->setText(fm("STR_CONNECT_DB_ON") + QLatin1Char(' ') + m_connectedPath);
+    }
 }
 
 QAction *TZelmanto::command(const QString &objectName) const

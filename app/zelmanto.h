@@ -58,6 +58,9 @@ public:
     // A commit or rollback that no EVENT_DB follows: reload once control is back
     // in the event loop (several in a row reload once).
     void ReloadSoon();
+    // The status bar while the connection to the database is lost, and again
+    // once it is back.
+    void ShowConnectionState(bool lost);
     // The progress of a background load in the status bar (and the splash); done < 0 hides it.
     void showLoadProgress(int done, int total, const QString &what);
     void Jazyk() override;

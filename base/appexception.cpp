@@ -27,11 +27,19 @@ bool KolvexApplication::notify(QObject *receiver, QEvent *event)
             ShowInfo(refusal->refusalText());
             return false;
         }
+        if (RecoverableErrorHook() && RecoverableErrorHook()(e))
+            return false;
         AppException(QString::fromUtf8(e.what()));
     } catch (...) {
         AppException(QStringLiteral("Unknown error"));
     }
     return false;
+}
+
+std::function<bool(const std::exception &)> &RecoverableErrorHook()
+{
+    static std::function<bool(const std::exception &)> hook;
+    return hook;
 }
 
 void AppException(const QString &message)

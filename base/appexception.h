@@ -16,6 +16,11 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Errors that are a state of the program rather than a fault (the database
+// server went away): the hook takes them and says true, and the program goes
+// on; anything else goes to AppException. Set by the database connection.
+std::function<bool(const std::exception &)> &RecoverableErrorHook();
+
 // Logs the error to bug.log, shows it, offers the error report when
 // FaultMailReport is on, and ends the program without the closing step.
 void AppException(const QString &message);

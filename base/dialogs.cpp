@@ -1,6 +1,8 @@
 #include "base/dialogs.h"
 #include "base/modalwindow.h"
 
+#include "base/applog.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -70,6 +72,29 @@ struct Open {
 };
 } // namespace
 
+namespace {
+bool g_unattended = false;
+
+// True when the message is not to be shown: it is logged instead.
+bool loggedOnly(const QString &kind, const QString &text)
+{
+    if (!g_unattended)
+        return false;
+    AppendLog(QStringLiteral("Not shown while ending (") + kind + QStringLiteral("): ") + text);
+    return true;
+}
+} // namespace
+
+void SetEndingUnattended(bool on)
+{
+    g_unattended = on;
+}
+
+bool EndingUnattended()
+{
+    return g_unattended;
+}
+
 bool ModalWindowOpen()
 {
     return g_depth > 0 || QApplication::activeModalWidget() != nullptr;
@@ -77,6 +102,8 @@ bool ModalWindowOpen()
 
 void ShowInfo(const QString &text)
 {
+    if (loggedOnly(QStringLiteral("message"), text))
+        return;
     beforeMessage();
     Open open;
     Messages().info(text, QString());
@@ -84,6 +111,8 @@ void ShowInfo(const QString &text)
 
 void ShowInfo(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("message"), text))
+        return;
     beforeMessage();
     Open open;
     Messages().info(text, title);
@@ -91,6 +120,8 @@ void ShowInfo(const QString &text, const QString &title)
 
 bool AskYesNo(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("question, answered No"), text))
+        return false;
     beforeMessage();
     Open open;
     return Messages().question(text, title);
@@ -98,12 +129,14 @@ bool AskYesNo(const QString &text, const QString &title)
 
 void AskAndDo(const QString &text, const QString &title, const std::function<void()> &action)
 {
-    if (Messages().question(text, title))
+    if (AskYesNo(text, title))
         action();
 }
 
 void ShowError(const QString &text, const QString &title)
 {
+    if (loggedOnly(QStringLiteral("error"), text))
+        return;
     beforeMessage();
     Open open;
     Messages().error(text, title);
@@ -111,6 +144,8 @@ void ShowError(const QString &text, const QString &title)
 
 int ShowModal(QDialog *dialog)
 {
+    if (loggedOnly(QStringLiteral("window"), dialog ? dialog->objectName() : QString()))
+        return QDialog::Rejected;
     beforeMessage();
     Open open;
     return Messages().showModal(dialog);

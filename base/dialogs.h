@@ -31,6 +31,12 @@ MessagePresenter *SetMessagePresenter(MessagePresenter *presenter);
 // its splash away there, so no message hides behind it).
 std::function<void()> &BeforeMessageHook();
 
+// While the program ends on a termination signal (a shut-down, Ctrl+C) nobody
+// may be there to answer, and the end never waits for a person: messages go
+// to bug.log only, questions get No, modal windows are not shown (Rejected).
+void SetEndingUnattended(bool on);
+bool EndingUnattended();
+
 // Shortcuts used everywhere.
 void ShowInfo(const QString &text);
 void ShowInfo(const QString &text, const QString &title);

@@ -1,17 +1,23 @@
 #include "base/settings.h"
 
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "base/applog.h"
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/language.h"
 #include "base/programfolder.h"
+#include "base/secretstore.h"
 #include "base/smallfile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QPalette>
@@ -177,6 +183,11 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     d->ini.SetValue(sec.constData(), name.constData(), utf8(line).constData(), nullptr, true);
 }
 
+void IniFile::removeKey(const QString &section, const QString &key)
+{
+    d->ini.Delete(utf8(section).constData(), utf8(key).constData(), false);
+}
+
 void IniFile::writeInt(const QString &section, const QString &key, int value)
 {
     writeString(section, key, QString::number(value));
@@ -216,14 +227,27 @@ bool IniFile::save()
     }
     // settings.ini holds the database password: readable by its owner only.
     ::fchmod(file.handle(), 0600);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size())) {
+    // Everything is on the disk, checked, before the new file takes the old
+    // one's place: a full disk or a file-size limit keeps the old file whole.
+    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.flush()) {
         d->saveProblem = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (::fsync(file.handle()) != 0) {
+        d->saveProblem = QString::fromLocal8Bit(std::strerror(errno));
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
         d->saveProblem = file.errorString();
         return false;
+    }
+    // The rename itself reaches the disk too.
+    const int dir = ::open(QFile::encodeName(QFileInfo(d->path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
     return true;
 }
@@ -341,7 +365,17 @@ void LoadSettings()
 
     s.Db.Cesta = ini.readString(kDatabase, QStringLiteral("Cesta"));
     s.Db.Typ = ini.readString(kDatabase, QStringLiteral("Typ"));
-    s.Db.Heslo = ini.readString(kDatabase, QStringLiteral("Heslo"), QStringLiteral("tulipwand"));
+    s.Db.Uzivatel = ini.readString(kDatabase, QStringLiteral("Uzivatel"), QStringLiteral("SYSDBA")).trimmed();
+    if (s.Db.Uzivatel.isEmpty())
+        s.Db.Uzivatel = QStringLiteral("SYSDBA");
+    // A password typed into the file wins (it is moved to the secret store
+    // afterwards); otherwise the one stored there, if any.
+    if (ini.contains(kDatabase, QStringLiteral("Heslo")))
+        s.Db.Heslo = ini.readString(kDatabase, QStringLiteral("Heslo"));
+    else if (const std::optional<QString> stored = ReadSecret(DatabasePasswordSecretKey()))
+        s.Db.Heslo = *stored;
+    else
+        s.Db.Heslo = QStringLiteral("tulipwand");
     s.Db.AutoBackups = ini.readBool(kDatabase, QStringLiteral("AutoBackups"), YesNo::OffUnlessTrue);
     s.Db.AutoDelBackups = ini.readBool(kDatabase, QStringLiteral("AutoDelBackups"), YesNo::OffUnlessTrue);
     s.Db.BackupsKept = 30;
@@ -599,4 +633,42 @@ void WriteInvoicesBookSettings(IniFile &ini, const QDate &datumOd, const QDate &
     ini.writeDate(section, QStringLiteral("DatumDo"), datumDo);
     ini.writeBool(section, QStringLiteral("checkStrono"), checkStrono);
     WriteWindowLayout(ini, section, show, geometry);
+}
+
+// ---------------------------------------------------------------------------
+// The server password
+
+QString DatabasePasswordSecretKey()
+{
+    return QStringLiteral("database-password ") + ProgramFolder();
+}
+
+void MoveDatabasePasswordToSecretStore()
+{
+    IniFile ini(SettingsFilePath());
+    if (!ini.contains(kDatabase, QStringLiteral("Heslo")))
+        return;
+    const QString password = ini.readString(kDatabase, QStringLiteral("Heslo"));
+    QString why;
+    if (StoreSecret(DatabasePasswordSecretKey(), password, &why)) {
+        ini.removeKey(kDatabase, QStringLiteral("Heslo"));
+        if (ini.save()) {
+            AppendLog(QStringLiteral("The database password moved from settings.ini to the secret store"));
+            return;
+        }
+        AppendLog(QStringLiteral("The database password is in the secret store, but settings.ini still holds it: ")
+                  + ini.saveProblem());
+        return;
+    }
+    // No secret store: the file stays the password's place, readable by its
+    // owner only (a file typed in by hand may be readable by everybody).
+    const QByteArray path = QFile::encodeName(SettingsFilePath());
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 077) != 0)
+        ::chmod(path.constData(), st.st_mode & 0700);
+    static bool told = false;
+    if (!told)
+        AppendLog(QStringLiteral("No secret store: the database password stays in settings.ini, readable by its owner only (")
+                  + why + QLatin1Char(')'));
+    told = true;
 }

@@ -78,6 +78,9 @@ public:
     void writeBool(const QString &section, const QString &key, bool value); // "True" / "False"
     void writeDate(const QString &section, const QString &key, const QDate &value); // "dd.mm.yyyy"
 
+    // Removes every value of the key.
+    void removeKey(const QString &section, const QString &key);
+
     // Writes the whole file (UTF-8, no byte-order mark), creating it when
     // missing. False when it could not be written.
     bool save();
@@ -162,8 +165,21 @@ struct Tdb {
     int BackupsKept = 30;       // automatic backups kept by AutoDelBackups
     bool Connected = false;     // the database is open
     bool EventRefresh = true;   // leave the reload of the views to EVENT_DB
-    QString Heslo = QStringLiteral("tulipwand"); // database password; never written back
+    // The server login: the user (`Uzivatel`, SYSDBA unless the shop has a
+    // user of its own on the server) and its password, kept in the desktop's
+    // secret store where one runs, else as `Heslo` in this file (readable by
+    // its owner only); never written back by the program.
+    QString Uzivatel = QStringLiteral("SYSDBA");
+    QString Heslo = QStringLiteral("tulipwand");
 };
+
+// The server password in settings.ini (`[Database] Heslo`, typed in by hand)
+// goes to the desktop's secret store when one runs, and the key leaves the
+// file; where none runs it stays there and the file is made readable by its
+// owner only. Logged once either way. Called after LoadSettings.
+void MoveDatabasePasswordToSecretStore();
+// The key of the server password in the secret store (one per program folder).
+QString DatabasePasswordSecretKey();
 
 // The logged-in user; Id 0 and an empty Name when nobody is logged in.
 struct TUser {

@@ -6,30 +6,70 @@
 #include "data/schemacheck.h"
 #include "data/schemaupgrade.h"
 
+#include "base/appexception.h"
+#include "base/dialogs.h"
+
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QSet>
-#include <utility>
-#include <algorithm>
 #include <QTimer>
+#include <algorithm>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 TDataModule_main *DataModule_main = nullptr;
 
-TDataModule_main::TDataModule_main(QObject *parent) : QObject(parent), IBTransaction1(IBDatabase1)
+// What a reconnect probe on its worker thread reports to: cleared when the
+// module goes, so a late answer finds nobody. Read and written on the window
+// thread only (the worker posts there).
+struct TDataModule_main::ProbeTarget {
+    TDataModule_main *module = nullptr;
+};
+
+namespace {
+// A connection to a server is remote; a local file cannot be lost.
+bool IsRemote(const QString &fileName)
+{
+    return !fileName.startsWith(QLatin1Char('/'));
+}
+} // namespace
+
+TDataModule_main::TDataModule_main(QObject *parent)
+    : QObject(parent), IBTransaction1(IBDatabase1), m_probeTarget(std::make_shared<ProbeTarget>())
 {
     setObjectName(QStringLiteral("DataModule_main"));
     db::prepareEnvironment(ProgramFolder(), FirebirdFolder());
     connect(&IBEvents1, &db::EventListener::eventAlert, this, [this] { emit databaseChanged(); });
-    if (!DataModule_main)
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &TDataModule_main::tryReconnect);
+    connect(&m_pingTimer, &QTimer::timeout, this, &TDataModule_main::ping);
+    m_probeTarget->module = this;
+    if (!DataModule_main) {
         DataModule_main = this;
+        // An error that says the connection is gone, wherever it comes from (a
+        // list opening, a timer, a click), puts the program into the
+        // connection-lost state instead of ending it.
+        RecoverableErrorHook() = [this](const std::exception &e) {
+            const auto *dbe = dynamic_cast<const db::DbError *>(&e);
+            if (!dbe || !dbe->isConnectionLost() || m_connectedFile.isEmpty())
+                return false;
+            noteConnectionLost(dbe->message());
+            return true;
+        };
+    }
 }
 
 TDataModule_main::~TDataModule_main()
 {
+    m_probeTarget->module = nullptr;
     for (Query *q : m_queries)
         q->close();
     CloseDatabase();
-    if (DataModule_main == this)
+    if (DataModule_main == this) {
         DataModule_main = nullptr;
+        RecoverableErrorHook() = nullptr;
+    }
 }
 
 QString TDataModule_main::databaseFileName(const QString &path)
@@ -53,8 +93,7 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
             return false;
         }
         try {
-            db::LoginParams login;
-            login.password = password;
+            const db::LoginParams login = loginParams();
             IBDatabase1.open(p + QStringLiteral("ZELM07.GDB"), login);
             m_lastError.clear();
             // Columns an older database lacks are added first (data/schemacheck.h).
@@ -73,6 +112,10 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
                 return false;
             }
             startJournal();
+            m_connectedFile = IBDatabase1.fileName();
+            m_lost = false;
+            if (IsRemote(m_connectedFile) && pingIntervalMs > 0)
+                m_pingTimer.start(pingIntervalMs);
             return true;
         } catch (const db::DbError &e) {
             m_lastError = e.message();
@@ -85,6 +128,9 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
         QEventLoop pause;
         QTimer::singleShot(retryPauseMs, &pause, &QEventLoop::quit);
         pause.exec();
+        // The program is ending (a termination signal came meanwhile): no more attempts.
+        if (TerminateRequested() || EndingUnattended())
+            return false;
         p = pathSetting ? pathSetting() : p;
     }
 }
@@ -132,8 +178,7 @@ void TDataModule_main::LoadQueries(const std::vector<Query *> &queries)
     if (wanted.empty() || !IBDatabase1.isOpen())
         return;
     if (!m_load) {
-        db::LoginParams login;
-        login.password = password;
+        const db::LoginParams login = loginParams();
         m_load = std::make_unique<BackgroundLoad>(IBDatabase1.fileName(), login);
         connect(m_load.get(), &BackgroundLoad::progress, this, &TDataModule_main::loadProgress);
         connect(m_load.get(), &BackgroundLoad::finished, this, &TDataModule_main::installLoad);
@@ -143,9 +188,22 @@ void TDataModule_main::LoadQueries(const std::vector<Query *> &queries)
             // reaches the user as any other does.
             const std::vector<Query *> queries = std::exchange(m_loading, {});
             m_loadCounts.clear();
-            for (Query *q : queries)
-                if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
-                    q->open();
+            // The load ends here whatever the queries do: whoever waits for it
+            // goes on, and another error goes on to the handler afterwards.
+            try {
+                for (Query *q : queries) {
+                    if (m_lost)
+                        break; // they stay closed and load once the connection is back
+                    if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
+                        q->open();
+                }
+            } catch (const db::DbError &e) {
+                if (!e.isConnectionLost()) {
+                    finishInstall();
+                    throw;
+                }
+                noteConnectionLost(e.message());
+            }
             finishInstall();
         });
     }
@@ -266,6 +324,12 @@ bool TDataModule_main::ApplyJournal()
             return false;
         }
     } catch (const db::DbError &e) {
+        if (e.isConnectionLost()) {
+            // The lists stay as they are; the reconnect reads the journal from
+            // the same position.
+            noteConnectionLost(e.message());
+            return true;
+        }
         AppendLog(QStringLiteral("Reading the change journal failed: ") + e.message());
         journal.stop();
         return false;
@@ -336,20 +400,39 @@ void TDataModule_main::StartTransaction()
 
 void TDataModule_main::RollbackWork()
 {
+    // Runs in WriteGuard's destructor, also while an error unwinds: it never
+    // throws.
     m_rowsWritten = 0;
-    closeAllQueries();
     try {
         IBTransaction1.rollback();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
         IBTransaction1.forget();
+        if (e.isConnectionLost())
+            noteConnectionLost(e.message());
     }
-    if (IBDatabase1.isOpen())
-        IBTransaction1.start();
+    // With the connection gone the server has undone the writes itself, and
+    // the lists keep their rows until it is back.
+    if (m_lost)
+        return;
+    closeAllQueries();
+    try {
+        if (IBDatabase1.isOpen())
+            IBTransaction1.start();
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost())
+            noteConnectionLost(e.message());
+        else
+            AppendLog(QStringLiteral("No new transaction after a rollback: ") + e.message());
+    }
     emit reloadNeeded();
 }
 
 void TDataModule_main::CloseDatabase()
 {
+    m_connectedFile.clear();
+    m_lost = false;
+    m_reconnectTimer.stop();
+    m_pingTimer.stop();
     if (m_load)
         m_load->cancel();
     m_loading.clear();
@@ -406,4 +489,118 @@ void TDataModule_main::closeAllQueries()
     for (Query *q : m_queries)
         q->close();
     emit queriesClosed();
+}
+
+void TDataModule_main::noteConnectionLost(const QString &why)
+{
+    if (m_lost || m_connectedFile.isEmpty())
+        return;
+    m_lost = true;
+    AppendLog(QStringLiteral("Connection to the database lost (") + m_connectedFile + QStringLiteral("): ") + why);
+    m_pingTimer.stop();
+    m_rowsWritten = 0;
+    // Nothing more goes to the dead connection than the attempt to let it go;
+    // the queries keep their rows.
+    IBEvents1.unregisterEvents();
+    IBTransaction1.forget();
+    try {
+        IBDatabase1.close();
+    } catch (...) {
+    }
+    emit connectionStateChanged(true);
+    m_reconnectTimer.start(reconnectPauseMs);
+}
+
+void TDataModule_main::reconnectNow()
+{
+    if (!m_lost)
+        return;
+    m_reconnectTimer.stop();
+    tryReconnect();
+}
+
+void TDataModule_main::tryReconnect()
+{
+    if (!m_lost || m_probing)
+        return;
+    m_probing = true;
+    // The server is asked on a worker thread: one that does not answer (a
+    // network that drops packets) holds that thread, not the window.
+    const QString file = m_connectedFile;
+    const db::LoginParams login = loginParams();
+    std::thread([file, login, target = m_probeTarget] {
+        bool answered = false;
+        try {
+            db::Attachment probe;
+            probe.open(file, login);
+            probe.close();
+            answered = true;
+        } catch (const std::exception &) {
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [target, answered] {
+                if (target->module)
+                    target->module->probeFinished(answered);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+void TDataModule_main::probeFinished(bool answered)
+{
+    m_probing = false;
+    if (!m_lost)
+        return;
+    if (answered) {
+        try {
+            const db::LoginParams login = loginParams();
+            IBDatabase1.open(m_connectedFile, login);
+            IBTransaction1.start();
+        } catch (const db::DbError &e) {
+            IBTransaction1.forget();
+            try {
+                IBDatabase1.close();
+            } catch (...) {
+            }
+            answered = false;
+            Q_UNUSED(e);
+        }
+    }
+    if (!answered) {
+        m_reconnectTimer.start(reconnectPauseMs);
+        return;
+    }
+    m_lost = false;
+    AppendLog(QStringLiteral("Connection to the database back (") + m_connectedFile + QStringLiteral(")"));
+    if (IsRemote(m_connectedFile) && pingIntervalMs > 0)
+        m_pingTimer.start(pingIntervalMs);
+    // The lists catch up with what other copies changed meanwhile through the
+    // journal (the reload below patches them); without it they load whole.
+    if (!journalReady || !journal.started()) {
+        closeAllQueries();
+        startJournal();
+    }
+    emit connectionStateChanged(false);
+    emit reloadNeeded();
+}
+
+void TDataModule_main::ping()
+{
+    if (m_lost || !IBDatabase1.isOpen())
+        return;
+    try {
+        IBDatabase1.ping();
+    } catch (const db::DbError &e) {
+        if (e.isConnectionLost())
+            noteConnectionLost(e.message());
+    }
+}
+
+db::LoginParams TDataModule_main::loginParams() const
+{
+    db::LoginParams login;
+    login.user = user.isEmpty() ? QStringLiteral("SYSDBA") : user;
+    login.password = password;
+    return login;
 }

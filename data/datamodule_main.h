@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -74,12 +75,33 @@ public:
     static constexpr int kMaxAttempts = 9;
     // Pause between attempts; only tests shorten it.
     int retryPauseMs = 3000;
-    // The database password (`Database`/`Heslo`) and the path setting used for retries.
+    // The server login (`Database`/`Uzivatel`, `Heslo`) and the path setting used for retries.
+    QString user = QStringLiteral("SYSDBA");
     QString password = QStringLiteral("tulipwand");
+    db::LoginParams loginParams() const;
     std::function<QString()> pathSetting;
     // Called before each pause, so a window can show why it waits.
     std::function<void(int attempt)> onRetry;
     QString lastError() const { return m_lastError; }
+
+    // A lost connection (the server ended or restarted, the network broke) is a
+    // state, not a failure: the lists keep their rows, every write is refused
+    // with the connection-lost error (RunWrite tells the user, the editor keeps
+    // its values), and a new connection is tried every reconnectPauseMs (the
+    // server is first asked on a worker thread, so a server that does not
+    // answer never holds the window) until one works; then the lists catch up
+    // through the change journal.
+    bool connectionLost() const { return m_lost; }
+    // Enters that state (logged once). Called by whoever meets an error that
+    // says the connection is gone; does nothing when no database was open.
+    // Never throws.
+    void noteConnectionLost(const QString &why);
+    // An attempt at once (F5), while the connection is lost.
+    void reconnectNow();
+    int reconnectPauseMs = 2000;
+    // How often a connection to a server is checked while the program is idle,
+    // so a lost server shows within seconds even when nobody works.
+    int pingIntervalMs = 3000;
 
     // Every query of every data module, for closing them together.
     void registerQuery(Query *q);
@@ -104,9 +126,22 @@ signals:
     // reload them (nothing was written, or the writes were undone): the views
     // reload now, so the lists never stay empty.
     void reloadNeeded();
+    // The connection was lost (true) or is back (false).
+    void connectionStateChanged(bool lost);
 
 private:
     void startJournal();
+    void tryReconnect();
+    void probeFinished(bool answered);
+    void ping();
+    bool m_lost = false;
+    bool m_probing = false;
+    struct ProbeTarget;
+    std::shared_ptr<ProbeTarget> m_probeTarget;
+    // The file and login of the last connection that worked: what a reconnect opens.
+    QString m_connectedFile;
+    QTimer m_reconnectTimer;
+    QTimer m_pingTimer;
     void installLoad();
     void installNext();
     void finishInstall();

@@ -8,6 +8,7 @@
 #include <firebird/Interface.h>
 #include <ibase.h>
 #include <iconv.h>
+#include <sys/statvfs.h>
 #include <malloc.h>
 
 #include <QDir>
@@ -219,6 +220,14 @@ bool DbError::isUniqueViolation() const
     return hasCode(isc_unique_key_violation) || hasCode(isc_no_dup);
 }
 
+bool DbError::isConnectionLost() const
+{
+    static const intptr_t lost[] = {isc_network_error, isc_net_read_err,    isc_net_write_err, isc_lost_db_connection,
+                                    isc_conn_lost,     isc_att_shutdown,    isc_shutdown,      isc_net_server_shutdown,
+                                    isc_net_connect_err, isc_bad_db_handle};
+    return std::any_of(std::begin(lost), std::end(lost), [this](intptr_t code) { return hasCode(code); });
+}
+
 Cancelled::Cancelled() : DbError(QStringLiteral("The fetch was cancelled.")) {}
 
 namespace {
@@ -309,9 +318,36 @@ QByteArray encode(const QString &text)
 
 QString SharedLockFolder()
 {
-    // Not under $TMPDIR: every process must arrive at the same folder, whatever
-    // its environment.
+    // The user's runtime folder (/run/user/<uid>, a memory file system the
+    // system makes at login) fills with nothing of the user's; where there is
+    // none, /tmp. Found by the user id, not by $XDG_RUNTIME_DIR or $TMPDIR:
+    // every process of the user must arrive at the same folder, whatever its
+    // environment.
+    const QByteArray run = QByteArray("/run/user/") + QByteArray::number(::getuid());
+    struct stat st {};
+    if (::stat(run.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid())
+        return QFile::decodeName(run) + QStringLiteral("/kolvex07-firebird-lock");
     return QStringLiteral("/tmp/kolvex07-firebird-lock-%1").arg(::getuid());
+}
+
+qint64 &LockFolderMinimumFree()
+{
+    static qint64 bytes = qint64(64) << 20;
+    return bytes;
+}
+
+QString LockFolderSpaceProblem(const QString &folder)
+{
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
+        return {};
+    const qint64 free = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+    if (free >= LockFolderMinimumFree())
+        return {};
+    return QStringLiteral("only %1 MB free on the disk of %2, at least %3 MB are needed")
+        .arg(free >> 20)
+        .arg(folder)
+        .arg(LockFolderMinimumFree() >> 20);
 }
 
 namespace {
@@ -339,7 +375,10 @@ QString checkLockFolder(const QString &folder)
 
 QString LockFolderProblem()
 {
-    return g_lockProblem;
+    if (!g_lockProblem.isEmpty())
+        return g_lockProblem;
+    // Free space changes: looked at before every connection.
+    return LockFolderSpaceProblem(qEnvironmentVariable("FIREBIRD_LOCK", SharedLockFolder()));
 }
 
 void prepareEnvironment(const QString &programFolder, const QString &firebirdFolder)
@@ -445,6 +484,15 @@ void Attachment::close()
     m_att = nullptr;
 }
 
+void Attachment::ping()
+{
+    if (!m_att)
+        throw DbError(QStringLiteral("The database is not open."), {isc_bad_db_handle});
+    Status st;
+    m_att->ping(&st);
+    st.check();
+}
+
 void Attachment::executeImmediate(const QString &sql)
 {
     Transaction t(*this);
@@ -493,7 +541,7 @@ void Transaction::start(Isolation isolation)
     if (m_tra)
         return;
     if (!m_att.isOpen())
-        throw DbError(QStringLiteral("The database is not open."));
+        throw DbError(QStringLiteral("The database is not open."), {isc_bad_db_handle});
     Status st;
     IXpbBuilder *tpb = master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     switch (isolation) {

@@ -31,6 +31,10 @@ public:
     bool hasCode(intptr_t code) const;
     // The insert was refused because the key already exists.
     bool isUniqueViolation() const;
+    // The connection to the database went away (the server ended or restarted,
+    // the network broke, the attachment was shut down): the statement may come
+    // through on a new connection, nothing is wrong with it.
+    bool isConnectionLost() const;
 
 private:
     std::vector<intptr_t> m_codes;
@@ -70,11 +74,19 @@ void setAfterAttach(void (*hook)());
 // shop's database files: every copy of the program, whatever its program folder,
 // and the tools it runs (gbak). Engines that open one file with different lock
 // folders do not see each other and destroy committed rows, so the folder is
-// fixed: /tmp/kolvex07-firebird-lock-<user id>, readable by its owner only.
+// fixed per user: /run/user/<user id>/kolvex07-firebird-lock where the system
+// keeps a runtime folder for the user (a memory file system that the user's
+// files do not fill), else /tmp/kolvex07-firebird-lock-<user id>; readable by
+// its owner only.
 QString SharedLockFolder();
 // Why the lock folder in use cannot be used safely (it could not be made, is not
-// a folder, or belongs to another user); empty when it is fine.
+// a folder, belongs to another user, or its disk has less free space than the
+// engine's lock and monitor tables need: a full one ends the engine with
+// SIGBUS); empty when it is fine.
 QString LockFolderProblem();
+// The free space the lock folder's disk must have (tests raise it).
+qint64 &LockFolderMinimumFree();
+QString LockFolderSpaceProblem(const QString &folder);
 
 // The database login: the character set and SQL dialect are fixed, user and password vary.
 struct LoginParams {
@@ -98,6 +110,8 @@ public:
     static void setForcedWrites(const QString &fileName, const LoginParams &login, bool on);
     void close();
     bool isOpen() const { return m_att != nullptr; }
+    // One round trip to the server: throws DbError when the connection is gone.
+    void ping();
     QString fileName() const { return m_fileName; }
     Firebird::IAttachment *handle() const { return m_att; }
     // Runs one statement without parameters in its own transaction (DDL).

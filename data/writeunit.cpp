@@ -21,6 +21,8 @@ WriteGuard::WriteGuard(TDataModule_main &main) : m_main(main)
 
 WriteGuard::~WriteGuard()
 {
+    // RollbackWork never throws: a destructor that threw while an error
+    // unwinds would end the program.
     if (!m_done)
         m_main.RollbackWork();
 }
@@ -51,6 +53,13 @@ QString DiskWriteFailedMessage()
     return Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_DISK_WRITE_FAILED"),
               QStringLiteral("Databázi se nepodařilo zapsat na disk (disk je možná plný). Nic nebylo uloženo; "
                              "uvolněte místo na disku a zkuste to znovu."));
+}
+
+QString ConnectionLostSaveMessage()
+{
+    return Tr(QStringLiteral("DataSafety"), QStringLiteral("STR_SAVE_CONNECTION_LOST"),
+              QStringLiteral("Spojení s databází se přerušilo, záznam nebyl uložen. Hodnoty zůstávají v okně; "
+                             "program se připojuje znovu sám, pak záznam uložte znovu."));
 }
 
 QString &RecordDeletedMessage()
@@ -85,6 +94,11 @@ bool RunWrite(TDataModule_main &main, const std::function<void()> &unit)
         } catch (const db::DbError &e) {
             // The guard has rolled everything back and closed the queries, so the
             // next attempt reads the identifiers afresh.
+            if (e.isConnectionLost() || main.connectionLost()) {
+                main.noteConnectionLost(e.message());
+                ShowError(ConnectionLostSaveMessage());
+                return false;
+            }
             if (IsDiskWriteFailure(e)) {
                 AppendLog(QStringLiteral("Save not written: ") + e.message());
                 ShowError(DiskWriteFailedMessage() + QStringLiteral("\n\n") + e.message());

@@ -34,8 +34,12 @@ private:
 // no new attempt after kRunWriteBudgetMs: a save never holds the window longer
 // than that plus one lock wait. When every attempt was refused, the user is told
 // and nothing is written. A write the disk refuses (full, not writable) is
-// rolled back, reported and logged. Other database errors roll back and are
-// thrown on. Returns true when the unit was committed.
+// rolled back, reported and logged. A write that finds the connection to the
+// server gone is rolled back by the server; the program goes into its
+// connection-lost state (it reconnects by itself) and the user is told that
+// nothing was saved and the values stay in the window, to be saved again once
+// the connection is back. Other database errors roll back and are thrown on.
+// Returns true when the unit was committed.
 bool RunWrite(TDataModule_main &main, const std::function<void()> &unit);
 
 inline constexpr int kRunWriteAttempts = 10;
@@ -52,6 +56,8 @@ QString &DuplicateIdMessage();
 QString BusyMessage();
 // Shown (with the engine's own text under it) when the disk refused the write.
 QString DiskWriteFailedMessage();
+// Shown when a save met a lost connection.
+QString ConnectionLostSaveMessage();
 
 // The message shown when a save finds its record gone: another copy deleted it
 // meanwhile (set from the language file). The editor stays open with the values.

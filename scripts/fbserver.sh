@@ -11,6 +11,11 @@
 #   scripts/fbserver.sh start <state-folder>   writes <state-folder>/fbserver.env
 #   scripts/fbserver.sh stop <state-folder>    ends exactly the server that start made
 #   scripts/fbserver.sh status <state-folder>  exit 0 while that server runs
+#   scripts/fbserver.sh kill <state-folder>    SIGKILL to that server (a server
+#                                               lost under running copies); its
+#                                               setup and databases stay
+#   scripts/fbserver.sh resume <state-folder>  runs the killed server again on
+#                                               the same port, password and files
 #
 # fbserver.env holds KOLVEX_TEST_FBSERVER (host/port), KOLVEX_TEST_FBPASSWORD and
 # KOLVEX_TEST_FBSCRATCH (a folder the server may create databases in). The tests
@@ -118,6 +123,58 @@ stop_server() {
   rm -rf "$scratch" "$lock"
 }
 
+# Runs the server binary on the setup in $root and waits until it listens.
+run_server() {
+  local binary port=$1
+  binary=$(server_binary) || { say "the Firebird server binary is not installed"; return 1; }
+  # stdin is /dev/null: a server whose stdin is a socket takes itself for a
+  # child of inetd.
+  FIREBIRD="$root" FIREBIRD_LOCK="$lock" "$binary" </dev/null >>"$log" 2>&1 &
+  local pid=$!
+  local ticks
+  ticks=$(start_ticks "$pid") || { say "the Firebird server ended at once (see $log)"; return 1; }
+  echo "$pid $ticks" > "$pidfile"
+
+  local i
+  for i in $(seq 1 300); do            # up to 30 s
+    server_listening "$port" "$pid" && break
+    alive "$pid" || break
+    sleep 0.1
+  done
+  if ! server_listening "$port" "$pid"; then
+    say "the Firebird server did not listen on 127.0.0.1:$port (see $log)"
+    return 1
+  fi
+}
+
+kill_server() {
+  [ -s "$pidfile" ] || { say "no server recorded in $state"; return 1; }
+  local pid ticks
+  read -r pid ticks < "$pidfile" || true
+  if ours "$pid" "$ticks" && alive "$pid"; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait_gone "$pid" 10 || { say "server $pid is still running"; return 1; }
+  fi
+}
+
+resume_server() {
+  [ -s "$envfile" ] && [ -f "$root/firebird.conf" ] || { say "no server set up in $state"; return 1; }
+  if [ -s "$pidfile" ]; then
+    local pid ticks
+    read -r pid ticks < "$pidfile" || true
+    if ours "$pid" "$ticks" && alive "$pid"; then return 0; fi
+  fi
+  local port
+  port=$(sed -n 's/^RemoteServicePort = //p' "$root/firebird.conf")
+  # The killed server's port may linger a moment in the kernel.
+  local i
+  for i in $(seq 1 50); do
+    run_server "$port" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
 start_server() {
   # Whatever an earlier start in this folder left running (a run killed with
   # SIGKILL cannot clean up after itself) ends first.
@@ -155,24 +212,8 @@ CREATE USER SYSDBA PASSWORD '$password' USING PLUGIN Srp;
 COMMIT;
 SQL
 
-  # stdin is /dev/null: a server whose stdin is a socket takes itself for a
-  # child of inetd.
-  FIREBIRD="$root" FIREBIRD_LOCK="$lock" "$binary" </dev/null >"$log" 2>&1 &
-  local pid=$!
-  local ticks
-  ticks=$(start_ticks "$pid") || { say "the Firebird server ended at once (see $log)"; return 1; }
-  echo "$pid $ticks" > "$pidfile"
-
-  local i
-  for i in $(seq 1 300); do            # up to 30 s
-    server_listening "$port" "$pid" && break
-    alive "$pid" || break
-    sleep 0.1
-  done
-  if ! server_listening "$port" "$pid"; then
-    say "the Firebird server did not listen on 127.0.0.1:$port (see $log)"
-    return 1
-  fi
+  : > "$log"
+  run_server "$port" || return 1
   # A real login through the server: the password and the scratch folder work.
   local check="$scratch/ready-check.fdb"
   if ! FIREBIRD="$root" FIREBIRD_LOCK="$lock" isql-fb -q >/dev/null 2>>"$log" <<SQL
@@ -202,13 +243,19 @@ start)
 stop)
   stop_server
   ;;
+kill)
+  kill_server
+  ;;
+resume)
+  resume_server
+  ;;
 status)
   [ -s "$pidfile" ] || exit 1
   read -r pid ticks < "$pidfile"
   ours "$pid" "$ticks" && alive "$pid"
   ;;
 *)
-  echo "usage: $0 start|stop|status <state-folder>" >&2
+  echo "usage: $0 start|stop|status|kill|resume <state-folder>" >&2
   exit 2
   ;;
 esac

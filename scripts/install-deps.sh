@@ -13,6 +13,7 @@ PACKAGES=(
   libqrencode-dev libzint-dev zbar-tools qtkeychain-qt6-dev xdg-utils
   desktop-file-utils appstream python3
   dpkg-dev x11-utils
+  gnome-keyring libsecret-1-0 dbus-daemon
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QMap>
+#include "base/leftovers.h"
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -15,13 +16,28 @@
 TestDatabase::TestDatabase(bool demo, const QString &chiefPassword)
 {
     m_oldHome = qgetenv("KOLVEX_HOME");
+    // The tests never reach the desktop's secret store (the database password
+    // would go there from a test's settings.ini).
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     qputenv("KOLVEX_HOME", m_dir.path().toLocal8Bit());
     // One lock folder for the whole test process and the copies it starts
     // (they share databases, so they must share the lock folder too).
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        const QString lock = QDir::tempPath() + QStringLiteral("/kolvex-test-lock-%1").arg(QCoreApplication::applicationPid());
-        QDir().mkpath(lock);
-        qputenv("FIREBIRD_LOCK", lock.toLocal8Bit());
+        // Those of test processes that were killed go; this one's goes when
+        // the process ends.
+        const QString base = QDir::tempPath() + QStringLiteral("/kolvex-test-lock");
+        RemoveLeftoversOfEndedProcesses(base, QString());
+        static struct OwnLockFolder {
+            QString path;
+            ~OwnLockFolder()
+            {
+                if (!path.isEmpty())
+                    QDir(path).removeRecursively();
+            }
+        } own;
+        own.path = OwnedFileName(base, QString());
+        QDir().mkpath(own.path);
+        qputenv("FIREBIRD_LOCK", own.path.toLocal8Bit());
     }
     db::prepareEnvironment(m_dir.path(), FirebirdFolder());
     QDir().mkpath(dbPath());

@@ -6,8 +6,10 @@
 #include "data/datamodule_main.h"
 #include "tests/testdb.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QtTest>
 #include <csignal>
 
@@ -18,11 +20,14 @@ private slots:
     void emptyChiefPasswordIsRefused();
     void killedCreationLeavesNothingBlocking_data();
     void killedCreationLeavesNothingBlocking();
+    void creationKeepsOutOfTheSharedLockFolder();
 
 private:
     // Runs the creation command in a process of its own with the program folder home.
     static std::unique_ptr<QProcess> startCreation(const QString &home, const QString &password);
     static bool isCompleteShop(const QString &folder);
+    // The stacks of a process that does not end (gdb), for the failure message.
+    static QString whatItWaitsFor(qint64 pid);
 };
 
 std::unique_ptr<QProcess> TestCreateDb::startCreation(const QString &home, const QString &password)
@@ -36,6 +41,29 @@ std::unique_ptr<QProcess> TestCreateDb::startCreation(const QString &home, const
     p->setProcessChannelMode(QProcess::MergedChannels);
     p->start(QCoreApplication::applicationFilePath(), {});
     return p;
+}
+
+QString TestCreateDb::whatItWaitsFor(qint64 pid)
+{
+    QString text;
+    QFile wchan(QStringLiteral("/proc/%1/wchan").arg(pid));
+    if (wchan.open(QIODevice::ReadOnly))
+        text = QStringLiteral("kernel wait channel: ") + QString::fromLatin1(wchan.readAll()) + QLatin1Char('\n');
+    const QString gdb = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+    if (!gdb.isEmpty()) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(gdb, {QStringLiteral("-batch"), QStringLiteral("-p"), QString::number(pid), QStringLiteral("-ex"),
+                      QStringLiteral("thread apply all bt 12")});
+        if (p.waitForFinished(60000)) {
+            // The frames that name the engine's waits.
+            const QStringList lines = QString::fromLocal8Bit(p.readAll()).split(QLatin1Char('\n'));
+            for (const QString &line : lines)
+                if (line.startsWith(QLatin1Char('#')) || line.startsWith(QStringLiteral("Thread")))
+                    text += line.left(200) + QLatin1Char('\n');
+        }
+    }
+    return text;
 }
 
 bool TestCreateDb::isCompleteShop(const QString &folder)
@@ -98,8 +126,44 @@ void TestCreateDb::killedCreationLeavesNothingBlocking()
     // The next creation is not blocked (unless the first one had finished).
     if (!QFileInfo::exists(file)) {
         auto again = startCreation(home.path(), QStringLiteral("chief-pw"));
-        QVERIFY(again->waitForFinished(120000));
+        QVERIFY(again->waitForStarted());
+        // A creation takes seconds; one that still runs after a minute waits
+        // for something the killed one left: the test says what, and ends.
+        if (!again->waitForFinished(60000)) {
+            const QString reason = whatItWaitsFor(again->processId());
+            again->kill();
+            again->waitForFinished();
+            QFAIL(qPrintable(QStringLiteral("the creation after a killed one has not ended within 60 s; it waits in:\n") + reason));
+        }
         QVERIFY2(again->exitCode() == 0, again->readAll().constData());
+    }
+    QVERIFY(isCompleteShop(home.path()));
+}
+
+void TestCreateDb::creationKeepsOutOfTheSharedLockFolder()
+{
+    // The engine's lock and trace tables of a creation lie in a folder of its
+    // own, gone when it ends: nothing a killed creation holds there can stop
+    // the engines that share the program's lock folder.
+    QTemporaryDir home, shared;
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVEX_HOME"), home.path());
+    env.insert(QStringLiteral("KOLVEX_CHIEF_PASSWORD"), QStringLiteral("chief-pw"));
+    env.insert(QStringLiteral("KOLVEX_TEST_CREATE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), shared.path());
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(p->waitForFinished(120000));
+    QVERIFY2(p->exitCode() == 0, p->readAll().constData());
+    const QStringList inShared = QDir(shared.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QVERIFY2(inShared.isEmpty(), qPrintable(inShared.join(u' ')));
+    const QStringList left = QDir(QDir::tempPath()).entryList({QStringLiteral("kolvex07-create-lock-*")}, QDir::Dirs);
+    for (const QString &name : left) {
+        bool numeric = false;
+        const qint64 pid = name.section(QLatin1Char('-'), -1).toLongLong(&numeric);
+        QVERIFY2(!numeric || ::kill(pid_t(pid), 0) == 0, qPrintable(name + QStringLiteral(" left behind")));
     }
     QVERIFY(isCompleteShop(home.path()));
 }

@@ -15,7 +15,10 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QDir>
+
 #include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -49,6 +52,26 @@ bool programAnswers()
     return s.waitForReadyRead(2000) && s.readAll().startsWith("ok");
 }
 
+QString sigName(int sig)
+{
+    return sig == SIGTERM ? QStringLiteral("SIGTERM") : sig == SIGINT ? QStringLiteral("SIGINT") : QStringLiteral("SIGHUP");
+}
+
+// Whether the process has handlers on SIGTERM, SIGINT and SIGHUP (SigCgt).
+bool catchesTerminationSignals(qint64 pid)
+{
+    const QByteArray status = readFile(QStringLiteral("/proc/%1/status").arg(pid));
+    for (const QByteArray &line : status.split('\n')) {
+        if (!line.startsWith("SigCgt:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        const quint64 wanted = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+        return ok && (mask & wanted) == wanted;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestSignals : public QObject {
@@ -63,12 +86,19 @@ private slots:
         // message about it open.
         QTest::addColumn<QString>("stage");
         QTest::addColumn<bool>("settingsWritten");
-        QTest::newRow("SIGTERM, running") << SIGTERM << "running" << true;
-        QTest::newRow("SIGINT, running") << SIGINT << "running" << true;
-        QTest::newRow("SIGHUP, running") << SIGHUP << "running" << true;
-        QTest::newRow("SIGTERM, login window open") << SIGTERM << "login" << true;
-        QTest::newRow("SIGTERM, during the start") << SIGTERM << "splash" << false;
-        QTest::newRow("SIGTERM, database refused, message open") << SIGTERM << "refused" << false;
+        // What lies where settings.ini should be written at the end: nothing
+        // (it is written), or something that cannot be written; the end then
+        // logs that and goes, it never waits for an answer.
+        QTest::addColumn<QString>("unwritable");
+        QTest::newRow("SIGTERM, running") << SIGTERM << "running" << true << "";
+        QTest::newRow("SIGINT, running") << SIGINT << "running" << true << "";
+        QTest::newRow("SIGHUP, running") << SIGHUP << "running" << true << "";
+        QTest::newRow("SIGTERM, login window open") << SIGTERM << "login" << true << "";
+        QTest::newRow("SIGTERM, during the start") << SIGTERM << "splash" << false << "";
+        QTest::newRow("SIGTERM, database refused, message open") << SIGTERM << "refused" << false << "";
+        for (const char *kind : {"fifo", "folder", "devzero", "dangling"})
+            QTest::newRow(qPrintable(QStringLiteral("SIGTERM, running, settings.ini a %1").arg(QLatin1String(kind))))
+                << SIGTERM << "running" << false << QString::fromLatin1(kind);
     }
 
     void endsInOrder()
@@ -76,6 +106,7 @@ private slots:
         QFETCH(int, signal);
         QFETCH(QString, stage);
         QFETCH(bool, settingsWritten);
+        QFETCH(QString, unwritable);
         TestDatabase database;
         QVERIFY2(database.ok(), qPrintable(database.error()));
         const QString ini = database.folder() + QStringLiteral("/settings.ini");
@@ -113,6 +144,15 @@ private slots:
             QTest::qWait(1000);
         }
         QVERIFY(QFile::remove(ini) || !QFile::exists(ini));
+        const QByteArray ini8 = QFile::encodeName(ini);
+        if (unwritable == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(ini8.constData(), 0600), 0);
+        else if (unwritable == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(ini));
+        else if (unwritable == QLatin1String("devzero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), ini));
+        else if (unwritable == QLatin1String("dangling"))
+            QVERIFY(QFile::link(database.folder() + QStringLiteral("/no/such/folder/settings.ini"), ini));
 
         QElapsedTimer ending;
         ending.start();
@@ -129,7 +169,63 @@ private slots:
         QVERIFY2(program.exitCode() == 0, output.constData());
         QVERIFY2(!output.contains("terminate called"), output.constData());
         QVERIFY2(readFile(log).contains("Program ended by"), readFile(log).constData());
-        QCOMPARE(readFile(ini).contains("RemindControls="), settingsWritten);
+        if (unwritable.isEmpty())
+            QCOMPARE(readFile(ini).contains("RemindControls="), settingsWritten);
+        else
+            QVERIFY2(readFile(log).contains("settings.ini not written"), readFile(log).constData());
+        // The database was closed in order: another copy opens it at once.
+        db::Attachment att;
+        db::LoginParams login;
+        login.password = QStringLiteral("tulipwand");
+        att.open(database.fileName(), login);
+        att.close();
+    }
+
+    // From main's first step on, at every stage of the start (the window
+    // system, the splash, the windows, the engine loading, the connection),
+    // each of the three signals ends the program in order within seconds.
+    // The stages are reached by waiting: first until the program catches the
+    // signals (its first step), then the given time.
+    void earlySignalsEndTheStartInOrder_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("afterMs");
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            for (int ms : {0, 200, 500, 1000, 1500})
+                QTest::newRow(qPrintable(QStringLiteral("%1 +%2 ms").arg(sigName(sig)).arg(ms))) << sig << ms;
+    }
+
+    void earlySignalsEndTheStartInOrder()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, afterMs);
+        TestDatabase database;
+        QVERIFY2(database.ok(), qPrintable(database.error()));
+        const QString log = database.folder() + QStringLiteral("/bug.log");
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/kolvex07"));
+        program.setProcessChannelMode(QProcess::MergedChannels);
+        program.start();
+        QVERIFY(program.waitForStarted());
+        const qint64 pid = program.processId();
+        QVERIFY(waitFor([&] { return catchesTerminationSignals(pid) || program.state() == QProcess::NotRunning; }, 30000));
+        QVERIFY(program.state() == QProcess::Running);
+        if (afterMs > 0)
+            QTest::qWait(afterMs);
+        QElapsedTimer ending;
+        ending.start();
+        ::kill(pid_t(pid), signal);
+        const bool ended = program.waitForFinished(15000);
+        const QByteArray output = program.readAll();
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        QVERIFY2(ended, output.constData());
+        QVERIFY2(ending.elapsed() < 8000, qPrintable(QString::number(ending.elapsed())));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(program.exitCode() == 0, output.constData());
+        QVERIFY2(readFile(log).contains("Program ended by " + sigName(signal).toLatin1()), readFile(log).constData());
         // The database was closed in order: another copy opens it at once.
         db::Attachment att;
         db::LoginParams login;

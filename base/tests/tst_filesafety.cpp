@@ -15,6 +15,8 @@
 #include <QtTest>
 
 #include <memory>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,6 +159,47 @@ private slots:
         QVERIFY(QDir().mkpath(SettingsFilePath()));
         QVERIFY(!SaveSettings());
         QCOMPARE(messages.all().size(), 2);
+    }
+
+    void aFullDiskKeepsTheOldSettings()
+    {
+        // The file the shop has: where its database lies.
+        const QByteArray old("[Database]\nCesta=/srv/pujcovna/db/\nHeslo=tulipwand\n[Others]\nDPH=21\nMena=Kc\nX=1\n");
+        // A save that works first: a failure told by an earlier test is told again.
+        QVERIFY(SaveProgramSettings());
+        {
+            QFile f(SettingsFilePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(old), old.size());
+        }
+        LoadSettings();
+        Settings.DPH = 15;
+        ScriptedMessages messages;
+        // The disk takes no more than 256 bytes a file (bug.log's line fits, the
+        // settings do not): as a full disk, the write stops part of the way.
+        rlimit before {};
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = before;
+        small.rlim_cur = 256;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const bool saved1 = SaveProgramSettings();
+        const bool saved2 = SaveSettings();
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        ::signal(SIGXFSZ, oldSignal);
+        QVERIFY(!saved1);
+        QVERIFY(!saved2);
+        QFile f(SettingsFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        // Told once, logged once, no half-written file left beside it.
+        QCOMPARE(messages.all().size(), 1);
+        QCOMPARE(bugLog().count("settings.ini not written"), 1);
+        const QStringList files = QDir(m_home->path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(files.size() == 2, qPrintable(files.join(u' '))); // settings.ini, bug.log
+        // With room again the next save writes the new value.
+        QVERIFY(SaveProgramSettings());
+        QVERIFY(IniFile(SettingsFilePath()).readString(QStringLiteral("Database"), QStringLiteral("Cesta")) == QStringLiteral("/srv/pujcovna/db/"));
     }
 
     void aFifoIsNotWrittenOver()

@@ -5,6 +5,7 @@
 #include "data/writeunit.h"
 #include "tests/testdb.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 class TestConnection : public QObject {
@@ -14,6 +15,7 @@ private slots:
     void missingDatabaseMakesNineAttemptsInAll();
     void databaseAppearingDuringRetriesConnects();
     void emptyPathMeansTheProgramFolder();
+    void fullLockFolderDiskRefusesALocalDatabase();
     void highestValue_data();
     void highestValue();
     void freeNumber_data();
@@ -80,6 +82,24 @@ void TestConnection::emptyPathMeansTheProgramFolder()
     dm.retryPauseMs = 1;
     QVERIFY(dm.ConnectDatabase(QString()));
     QCOMPARE(dm.IBDatabase1.fileName(), m_db->fileName());
+}
+
+void TestConnection::fullLockFolderDiskRefusesALocalDatabase()
+{
+    // The engine maps its lock and monitor tables from the lock folder: on a
+    // full disk it dies of SIGBUS. Below the margin a local database is not
+    // opened, and the reason names the folder and the free space.
+    const qint64 margin = db::LockFolderMinimumFree();
+    const auto restore = qScopeGuard([margin] { db::LockFolderMinimumFree() = margin; });
+    db::LockFolderMinimumFree() = qint64(1) << 60;
+    TDataModule_main dm;
+    dm.retryPauseMs = 1;
+    QVERIFY(!dm.ConnectDatabase(m_db->dbPath()));
+    QCOMPARE(dm.attemptCounter, 1);
+    QVERIFY2(dm.lastError().contains(qEnvironmentVariable("FIREBIRD_LOCK")) && dm.lastError().contains(QStringLiteral("MB free")),
+             qPrintable(dm.lastError()));
+    db::LockFolderMinimumFree() = margin;
+    QVERIFY(dm.ConnectDatabase(m_db->dbPath()));
 }
 
 void TestConnection::highestValue_data()

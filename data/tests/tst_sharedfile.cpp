@@ -51,7 +51,9 @@ void TestSharedFile::lockFolderIsTheSameForEveryProgramFolder()
 {
     // What a copy started without FIREBIRD_LOCK chooses does not depend on its
     // program folder, and the folder is its owner's alone.
-    const QString shared = QStringLiteral("/tmp/kolvex07-firebird-lock-%1").arg(::getuid());
+    const QString shared = db::SharedLockFolder();
+    QVERIFY(shared.startsWith(QStringLiteral("/run/user/%1/").arg(::getuid()))
+            || shared == QStringLiteral("/tmp/kolvex07-firebird-lock-%1").arg(::getuid()));
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
