@@ -308,6 +308,8 @@ void LoadSettings()
     s.PlatceDPH = ini.readBool(kOthers, QStringLiteral("PlatceDPH"), YesNo::OnWhenMissingOrTrue);
     s.RemindControls = ini.readInt(kOthers, QStringLiteral("RemindControls"), 14);
     s.RemindControlsUse = ini.readBool(kOthers, QStringLiteral("RemindControlsUse"), YesNo::OffUnlessTrue);
+    s.Import.Customers = ini.readString(QStringLiteral("Import"), QStringLiteral("Customers"));
+    s.Import.Goods = ini.readString(QStringLiteral("Import"), QStringLiteral("Goods"));
     s.DefaultTextContract = ini.readInt(kOthers, QStringLiteral("DefaultTextContract"), 1);
 
     // The currency lives beside the price rates; older files kept it under Others.
@@ -396,6 +398,14 @@ bool SettingsSaved(const IniFile &ini, bool saved)
 
 // ---------------------------------------------------------------------------
 // Program settings
+
+bool SaveImportSettings()
+{
+    IniFile ini(SettingsFilePath());
+    ini.writeString(QStringLiteral("Import"), QStringLiteral("Customers"), Settings.Import.Customers);
+    ini.writeString(QStringLiteral("Import"), QStringLiteral("Goods"), Settings.Import.Goods);
+    return SettingsSaved(ini, ini.save());
+}
 
 bool SaveProgramSettings()
 {
