@@ -119,6 +119,7 @@ std::optional<int> RunCommandLine(const QStringList &arguments)
         return 0;
     }
     if (args.contains(QStringLiteral("--version"))) {
+        // Also what `updater` runs to see that a new executable starts at all.
         out() << "kolvex07 " << KOLVEX_VERSION << "\n" << Qt::flush;
         return 0;
     }

@@ -1,17 +1,18 @@
 #include "app/instancesocket.h"
 
 #include "base/appexception.h"
+#include "base/dialogs.h"
+#include "base/modalwindow.h"
 #include "base/programfolder.h"
 #include "app/zelmanto.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QFile>
 #include <QFileInfo>
 
-#include <pwd.h>
-#include <unistd.h>
 
 InstanceSocket::InstanceSocket(QObject *parent) : QObject(parent), m_server(new QLocalServer(this))
 {
@@ -20,47 +21,21 @@ InstanceSocket::InstanceSocket(QObject *parent) : QObject(parent), m_server(new 
         while (QLocalSocket *c = m_server->nextPendingConnection()) {
             connect(c, &QLocalSocket::readyRead, this, [this, c] {
                 const QByteArray request = c->readAll().trimmed();
-                c->write("ok\n");
+                const QByteArray answer = InstanceAnswer(request);
+                c->write(answer);
                 c->flush();
                 c->disconnectFromServer();
-                handle(request);
+                if (answer == "ok\n")
+                    handle(request);
             });
             connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);
         }
     });
 }
 
-QString InstanceSocketFolderHash(const QString &folder)
-{
-    // 64-bit FNV-1a of the folder's canonical path (no trailing "/"); `updater`
-    // computes the same for the folder whose executable it replaces.
-    QString path = QFileInfo(folder).canonicalFilePath();
-    if (path.isEmpty())
-        path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
-    quint64 hash = 14695981039346656037ULL;
-    for (const char byte : path.toUtf8()) {
-        hash ^= quint64(static_cast<unsigned char>(byte));
-        hash *= 1099511628211ULL;
-    }
-    return QStringLiteral("%1").arg(hash, 16, 16, QLatin1Char('0'));
-}
-
 QString InstanceSocket::socketPath(const QString &programFolder)
 {
-    // The user's runtime folder as Qt finds it: $XDG_RUNTIME_DIR, else
-    // /tmp/runtime-<user name>.
-    QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty()) {
-        const passwd *pw = getpwuid(geteuid());
-        const QString user = pw ? QString::fromLocal8Bit(pw->pw_name) : qEnvironmentVariable("USER");
-        dir = QStringLiteral("/tmp/runtime-") + user;
-        if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    const QString folder = programFolder.isEmpty() ? ProgramFolder() : programFolder;
-    return dir + QStringLiteral("/TZelmanto-") + InstanceSocketFolderHash(folder);
+    return InstanceSocketPath(programFolder);
 }
 
 bool InstanceSocket::listen()
@@ -82,6 +57,20 @@ bool InstanceSocket::send(const QByteArray &request)
     s.flush();
     s.waitForReadyRead(2000);
     return true;
+}
+
+QByteArray InstanceAnswer(const QByteArray &request)
+{
+    // A window open (an editor, a question): an update must not close this
+    // copy, work may be unsaved.
+    const bool busy = ModalWindowOpen();
+    if (request == "state") {
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+        return (busy ? QByteArray("busy ") : QByteArray("ready ")) + QFile::encodeName(exe) + '\n';
+    }
+    if (request == "quit" && busy)
+        return "busy\n";
+    return "ok\n";
 }
 
 void InstanceSocket::handle(const QByteArray &request)

@@ -7,6 +7,7 @@
 #include "app/instancesocket.h"
 #include "app/newdatabase.h"
 #include "base/settings.h"
+#include "base/stallwatch.h"
 #include "app/splash.h"
 #include "base/windowplace.h"
 #include "lists/textinput.h"
@@ -17,6 +18,7 @@
 #include "import/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
+#include "planner/install.h"
 #include "invoicing/install.h"
 #include "online/install.h"
 #include "goods/install.h"
@@ -114,6 +116,8 @@ void Program::CreateWindowsAndModules()
     // Tpanel_udalosti: the events panel.
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));
+    // Tfrm_planner: goods and days at a glance.
+    InstallPlanner(*main);
     // The update window and the news messages (made for each use).
     InstallOnline(*main);
     // The settings dialog comes after every window whose texts it sets: creating
@@ -225,6 +229,8 @@ int RunProgram(int &argc, char **argv)
 {
     KolvexApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // With KOLVEX_STALL_LOG set: every hold-up of the window thread is written down.
+    StallWatch::StartFromEnvironment();
     const bool tray = argc > 1 && QString::fromLocal8Bit(argv[1]) == QLatin1String("-m");
     Program program(tray);
     TerminationSignals termSignals;

@@ -1,4 +1,5 @@
 #include "base/dialogs.h"
+#include "base/modalwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -54,28 +55,44 @@ std::function<void()> &BeforeMessageHook()
 }
 
 namespace {
+int g_depth = 0;
+
 void beforeMessage()
 {
     if (BeforeMessageHook())
         BeforeMessageHook()();
 }
+
+// Counts the message or modal window on screen while it is open.
+struct Open {
+    Open() { ++g_depth; }
+    ~Open() { --g_depth; }
+};
 } // namespace
+
+bool ModalWindowOpen()
+{
+    return g_depth > 0 || QApplication::activeModalWidget() != nullptr;
+}
 
 void ShowInfo(const QString &text)
 {
     beforeMessage();
+    Open open;
     Messages().info(text, QString());
 }
 
 void ShowInfo(const QString &text, const QString &title)
 {
     beforeMessage();
+    Open open;
     Messages().info(text, title);
 }
 
 bool AskYesNo(const QString &text, const QString &title)
 {
     beforeMessage();
+    Open open;
     return Messages().question(text, title);
 }
 
@@ -88,11 +105,13 @@ void AskAndDo(const QString &text, const QString &title, const std::function<voi
 void ShowError(const QString &text, const QString &title)
 {
     beforeMessage();
+    Open open;
     Messages().error(text, title);
 }
 
 int ShowModal(QDialog *dialog)
 {
     beforeMessage();
+    Open open;
     return Messages().showModal(dialog);
 }

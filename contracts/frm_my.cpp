@@ -1,9 +1,11 @@
 #include "contracts/frm_my.h"
 
+#include "base/bankaccount.h"
 #include "base/dialogs.h"
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "contracts/frm_textsmlouvy.h"
+#include "customers/customerlogic.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
@@ -149,9 +151,17 @@ Tfrm_my::Tfrm_my(QWidget *parent) : QDialog(parent)
         g->addWidget(lblCisloUctu, 0, 1);
         const QList<QPair<QLineEdit *, QLineEdit *>> rows{
             {editPopisU1, editCisloU1}, {editPopisU2, editCisloU2}, {editPopisU3, editCisloU3}};
+        lblIbanU1 = label("lblIbanU1", QString());
+        lblIbanU2 = label("lblIbanU2", QString());
+        lblIbanU3 = label("lblIbanU3", QString());
+        const QList<QLabel *> ibans{lblIbanU1, lblIbanU2, lblIbanU3};
         for (int i = 0; i < rows.size(); ++i) {
-            g->addWidget(rows[i].first, i + 1, 0);
-            g->addWidget(rows[i].second, i + 1, 1);
+            g->addWidget(rows[i].first, 2 * i + 1, 0);
+            g->addWidget(rows[i].second, 2 * i + 1, 1);
+            ibans[i]->setWordWrap(true);
+            g->addWidget(ibans[i], 2 * i + 2, 0, 1, 2);
+            // The account is checked as it is typed: its IBAN, or why there is none.
+            connect(rows[i].second, &QLineEdit::textChanged, this, [this, e = rows[i].second, l = ibans[i]] { showIban(e, l); });
         }
     }
 
@@ -315,6 +325,10 @@ void Tfrm_my::Jazyk()
     setWindowTitle(t("Caption", QStringLiteral("Editace organizace/ pronajimatele")));
     m_delText = t("STR_DEL_TEXTSMLOUVY_TEXT", QStringLiteral("Opravdu chcete smazat vybraný text smlouvy?"));
     m_delCapt = t("STR_DEL_TEXTSMLOUVY_CAPT", QStringLiteral("Smazat text smlouvy"));
+    m_ibanText = t("STR_IBAN", QStringLiteral("IBAN: %s"));
+    m_accountInvalid = t("STR_ACCOUNT_INVALID", QStringLiteral("Neplatné číslo účtu (tvar nebo kontrolní součet): faktury budou bez QR Platby."));
+    for (auto [e, l] : {std::pair{editCisloU1, lblIbanU1}, std::pair{editCisloU2, lblIbanU2}, std::pair{editCisloU3, lblIbanU3}})
+        showIban(e, l);
     m_minOne = Tr(kCommon, QStringLiteral("STR_MINONERECORD"),
                   QStringLiteral("Musí zůstat alespoň jeden záznam, poslední záznam nelze smazat."));
     PageControl1->setTabText(0, t("Tab1", PageControl1->tabText(0)));
@@ -596,4 +610,23 @@ void Tfrm_my::btnSmazSmlouvuClick()
     if (committed && !Settings.Db.EventRefresh && Host())
         Host()->RefreshAll();
     ZobrazTypySmlouv();
+}
+
+void Tfrm_my::showIban(QLineEdit *account, QLabel *label)
+{
+    const QString text = account->text().trimmed();
+    const QString iban = AccountIban(text);
+    if (text.isEmpty()) {
+        label->clear();
+        label->hide();
+        return;
+    }
+    label->show();
+    if (!iban.isEmpty()) {
+        label->setText(FormatText(m_ibanText, {IbanForPrint(iban)}));
+        label->setStyleSheet(QString());
+    } else {
+        label->setText(m_accountInvalid);
+        label->setStyleSheet(QStringLiteral("color: #b00020;"));
+    }
 }

@@ -44,6 +44,9 @@ public:
     QGroupBox *grpUcty = nullptr;
     QLineEdit *editPopisU1 = nullptr, *editPopisU2 = nullptr, *editPopisU3 = nullptr;
     QLineEdit *editCisloU1 = nullptr, *editCisloU2 = nullptr, *editCisloU3 = nullptr;
+    // Under each account: its IBAN, or that the number is not valid (no QR payment then).
+    QLabel *lblIbanU1 = nullptr, *lblIbanU2 = nullptr, *lblIbanU3 = nullptr;
+    void showIban(QLineEdit *account, QLabel *label);
     QLabel *lblPopisUctu = nullptr, *lblCisloUctu = nullptr;
     // "Logo společnosti:"
     QGroupBox *grpLogo = nullptr;
@@ -101,7 +104,7 @@ private:
     void openTextEditor(const QString &mode, int id, const QString &popis, const QString &text);
     void applyLogoOptions();
     QImage m_logo;
-    QString m_delText, m_delCapt, m_minOne;
+    QString m_delText, m_delCapt, m_minOne, m_ibanText, m_accountInvalid;
 };
 
 // The program's one company details window (nullptr until it is created).

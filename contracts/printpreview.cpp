@@ -13,21 +13,22 @@
 #include <QPrinter>
 #include <QToolBar>
 
-void SetupA4(QPrinter &printer, const QString &pdfFile)
+void SetupA4(QPrinter &printer, const QString &pdfFile, QPageLayout::Orientation orientation)
 {
     if (!pdfFile.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFile);
     }
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(10, 10, 10, 10),
                                       QPageLayout::Millimeter));
     printer.setFullPage(false);
 }
 
-bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &title)
+bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &title,
+               QPageLayout::Orientation orientation)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetupA4(printer, fileName);
+    SetupA4(printer, fileName, orientation);
     printer.setDocName(title);
     printer.setCreator(Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_MADE"), QStringLiteral("kolvex07")));
     draw(&printer);
@@ -36,10 +37,10 @@ bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &t
 }
 
 void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
-                      const QString &pdfName)
+                      const QString &pdfName, QPageLayout::Orientation orientation)
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetupA4(printer);
+    SetupA4(printer, QString(), orientation);
     printer.setDocName(title);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(objectName);
@@ -51,7 +52,7 @@ void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &ob
         bar->addSeparator();
         QAction *pdf = bar->addAction(QStringLiteral("PDF"));
         pdf->setObjectName(QStringLiteral("actionPdf"));
-        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &draw, title, pdfName] {
+        QObject::connect(pdf, &QAction::triggered, &preview, [&preview, &draw, title, pdfName, orientation] {
             QFileDialog dialog(&preview);
             dialog.setObjectName(QStringLiteral("SavePdfDialog"));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -65,7 +66,7 @@ void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &ob
             const QStringList files = dialog.selectedFiles();
             if (files.isEmpty() || files.first().isEmpty())
                 return;
-            if (!SaveAsPdf(draw, files.first(), title))
+            if (!SaveAsPdf(draw, files.first(), title, orientation))
                 ShowError(files.first());
         });
     }

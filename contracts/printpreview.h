@@ -4,6 +4,7 @@
 // to the preview, the printer and the PDF file.
 #pragma once
 
+#include <QPageLayout>
 #include <QString>
 #include <functional>
 
@@ -15,17 +16,20 @@ class QWidget;
 // between pages with printer->newPage()).
 using PageDrawer = std::function<void(QPrinter *printer)>;
 
-// An A4 portrait printer with 10 mm margins; with a file name, a PDF writer.
-void SetupA4(QPrinter &printer, const QString &pdfFile = QString());
+// An A4 printer with 10 mm margins, portrait unless told; with a file name, a PDF writer.
+void SetupA4(QPrinter &printer, const QString &pdfFile = QString(),
+             QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
 // Prints the pages into a PDF file. False when the file could not be written.
-bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &title);
+bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &title,
+               QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
 // Shows the preview modally (through ShowModal). `objectName` names the
 // preview window; `title` is its caption and the PDF's title; "PDF" proposes
 // `pdfName` as the file's name.
 void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
-                      const QString &pdfName = QString());
+                      const QString &pdfName = QString(),
+                      QPageLayout::Orientation orientation = QPageLayout::Portrait);
 
 // A painter on the printer's page whose units are pixels at 96 dpi, origin at
 // the top left corner of the printable area (inside the margins). Fonts are

@@ -1,5 +1,6 @@
 #include "contracts/report_smlouva.h"
 
+#include "base/fittext.h"
 #include "base/settings.h"
 #include "contracts/printpreview.h"
 #include "data/datamodule_main.h"
@@ -67,7 +68,8 @@ const QList<QPair<const char *, const char *>> &defaultCaptions()
 }
 
 // Writing on the page: fonts in pixels at 96 dpi, texts cut to their width
-// with an ellipsis so that nothing runs into the next column.
+// with an ellipsis so that nothing runs into the next column; the parties'
+// names are wrapped instead and never cut.
 class PageWriter {
 public:
     static constexpr int kMinPixels = 8;
@@ -98,6 +100,16 @@ public:
         m_p.setFont(font);
         m_p.drawText(QRectF(x, y, w, QFontMetricsF(m_font).height()), int(align | Qt::AlignTop) | Qt::TextSingleLine, shown);
         m_p.setFont(m_font);
+    }
+    // A party's name: wrapped within `w` (two lines of the current font, then a
+    // smaller one), every character printed. Returns the height used, at least
+    // `minHeight`.
+    double wrapped(double x, double y, double w, const QString &text, double minHeight,
+                   Qt::Alignment align = Qt::AlignLeft)
+    {
+        const FittedText t = FitText(text, m_font, w, 2 * lineHeight());
+        DrawFitted(m_p, QRectF(x, y, w, t.height()), t, align);
+        return std::max(minHeight, t.height());
     }
     void bold(double x, double y, double w, const QString &t, Qt::Alignment align = Qt::AlignLeft)
     {
@@ -259,12 +271,11 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
     };
     auto party = [&](double top, const char *title, const ContractParty &party) {
         w.bold(c1, top, v1 - c1 - 2, cap(title));
-        w.bold(v1, top, c2 - v1 - 6, party.name);
-        double y = top + line;
-        if (!party.nameSecond.isEmpty()) {
-            w.text(v1, y, c2 - v1 - 6, party.nameSecond);
-            y += line;
-        }
+        w.setFont(11, true);
+        double y = top + w.wrapped(v1, top, c2 - v1 - 6, party.name, line);
+        w.setFont(11, false);
+        if (!party.nameSecond.isEmpty())
+            y += w.wrapped(v1, y, c2 - v1 - 6, party.nameSecond, line);
         w.text(c1, y, v1 - c1 - 2, cap("Adresa"));
         w.text(v1, y, c2 - v1 - 6, party.street);
         w.text(v1, y + line, c2 - v1 - 6, party.city);
@@ -373,7 +384,7 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
         w.setFont(10, false);
         w.text(x, Y(942), blockW, title, Qt::AlignHCenter);
         w.text(x, Y(962), blockW, QStringLiteral("................................"), Qt::AlignHCenter);
-        w.text(x, Y(978), blockW, name, Qt::AlignHCenter);
+        w.wrapped(x, Y(978), blockW, name, 0, Qt::AlignHCenter);
     };
     signature(c1, cap("DalVuzVzalZalohu"), s.shop.signature);
     signature(half / 2 + 4, cap("VzalVuzDalZalohu"), s.borrower.signature);

@@ -1,5 +1,7 @@
 #include "events/eventslogic.h"
 
+#include "data/query.h"
+
 QString PluralWord(qint64 n, const QString &one, const QString &few, const QString &many)
 {
     if (n == 1)
@@ -57,4 +59,55 @@ EventCounts CountEvents(const QList<EventRow> &rows, const QDateTime &now)
         }
     }
     return c;
+}
+
+namespace {
+
+// The reservations' start and the lent rentals' due time, side by side: a row
+// without a time counts as past, as CountEvents has it.
+const QString kCountsSql = QStringLiteral(
+    "SELECT 0, COUNT(*), SUM(IIF(OD_CAS >= ? AND OD_CAS < ?, 1, 0)), SUM(IIF(OD_CAS IS NULL OR OD_CAS < ?, 1, 0)), "
+    "MIN(IIF(OD_CAS > ?, OD_CAS, NULL)) FROM RESERVE "
+    "UNION ALL "
+    "SELECT 1, COUNT(*), SUM(IIF(PUJC_DO >= ? AND PUJC_DO < ?, 1, 0)), SUM(IIF(PUJC_DO IS NULL OR PUJC_DO < ?, 1, 0)), "
+    "MIN(IIF(PUJC_DO > ?, PUJC_DO, NULL)) FROM RENT WHERE STAV_PUJC = 1");
+const QString kNearestReservationSql =
+    QStringLiteral("SELECT ID, VLASTNIK FROM RESERVE WHERE OD_CAS > ? AND OD_CAS < ?");
+const QString kNearestRentalSql =
+    QStringLiteral("SELECT ID, EVID_CISLO FROM RENT WHERE STAV_PUJC = 1 AND PUJC_DO > ? AND PUJC_DO < ?");
+
+} // namespace
+
+EventTotals ReadEventCounts(SqlExecutor &sql, const QDateTime &now)
+{
+    // The database's times are the shop's wall-clock times: compared as they are.
+    const QDateTime dayStart(now.date(), QTime(0, 0));
+    const QDateTime dayEnd(now.date().addDays(1), QTime(0, 0));
+    QVariantList params;
+    for (int table = 0; table < 2; ++table)
+        params << dayStart << dayEnd << now << now;
+    const db::RowSet rows = sql.select(kCountsSql, params);
+    EventTotals totals;
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        EventCounts &c = rows.toInt(r, 0) == 0 ? totals.reservations : totals.rentals;
+        c.total = int(rows.toInt(r, 1));
+        c.today = rows.isNull(r, 2) ? 0 : int(rows.toInt(r, 2));
+        c.expired = rows.isNull(r, 3) ? 0 : int(rows.toInt(r, 3));
+        c.coming = c.total - c.expired;
+        if (rows.isNull(r, 4))
+            continue;
+        c.nearestMinutes = now.msecsTo(rows.toDateTime(r, 4)) / 60000;
+        // Every row in the same whole minute ties: the lowest ID names it.
+        const QDateTime minuteEnd = now.addMSecs((c.nearestMinutes + 1) * 60000);
+        const db::RowSet near =
+            sql.select(rows.toInt(r, 0) == 0 ? kNearestReservationSql : kNearestRentalSql, {now, minuteEnd});
+        qint64 lowest = std::numeric_limits<qint64>::max();
+        for (int n = 0; n < near.rowCount(); ++n) {
+            if (near.toInt(n, 0) < lowest) {
+                lowest = near.toInt(n, 0);
+                c.nearestName = near.isNull(n, 1) ? QString() : near.toString(n, 1);
+            }
+        }
+    }
+    return totals;
 }

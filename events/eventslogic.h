@@ -59,3 +59,15 @@ struct EventCounts {
 
 // The counts over the rows, read in order, at `now`.
 EventCounts CountEvents(const QList<EventRow> &rows, const QDateTime &now);
+
+class SqlExecutor;
+
+// Both panels' counts as CountEvents gives them over every reservation and
+// every lent rental, read by one aggregate statement (the four counts and the
+// nearest time ahead of each) and, when something lies ahead, the few rows in
+// the nearest minute for the name (on a tie the lowest ID). No row is fetched
+// or converted one by one.
+struct EventTotals {
+    EventCounts reservations, rentals;
+};
+EventTotals ReadEventCounts(SqlExecutor &sql, const QDateTime &now);

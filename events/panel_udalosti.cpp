@@ -51,20 +51,6 @@ void setColor(QLabel *label, const QColor &color)
     label->setPalette(p);
 }
 
-QList<EventRow> readRows(Query *query, const QString &timeField, const QString &nameField)
-{
-    QList<EventRow> rows;
-    if (!query)
-        return rows;
-    query->close();
-    query->open();
-    const int n = query->recordCount();
-    rows.reserve(n);
-    for (int r = 0; r < n; ++r)
-        rows.append({query->asDateTime(r, timeField), query->asString(r, nameField)});
-    return rows;
-}
-
 } // namespace
 
 Tpanel_udalosti::Tpanel_udalosti(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
@@ -197,27 +183,27 @@ void Tpanel_udalosti::TimerMainTimer()
 {
     if (!Settings.Db.Connected)
         return;
-    QList<EventRow> reservations, rentals;
+    if (!DataModule_zbozi)
+        return;
+    const QDateTime now = Clock::now();
+    EventTotals totals;
     try {
-        reservations = readRows(DataModule_zbozi ? DataModule_zbozi->IBQRezervacePanEvents : nullptr,
-                                QStringLiteral("OD_CAS"), QStringLiteral("VLASTNIK"));
-        rentals = readRows(DataModule_vypujcka ? DataModule_vypujcka->IBQVypujckyAllVypujc : nullptr,
-                           QStringLiteral("PUJC_DO"), QStringLiteral("EVID_CISLO"));
+        // One aggregate statement: the panel holds no rows of its own.
+        totals = ReadEventCounts(DataModule_zbozi->IBSQL1, now);
     } catch (const std::exception &) {
         // The database went away between two refreshes: keep what is shown;
         // the main window reports the lost connection at its next reload.
         return;
     }
-    const QDateTime now = Clock::now();
 
-    const EventCounts rez = CountEvents(reservations, now);
+    const EventCounts &rez = totals.reservations;
     lblCelkRez->setText(QString::number(rez.total));
     lblDnesRez->setText(QString::number(rez.today));
     lblNaslRez->setText(QString::number(rez.coming));
     lblVypRez->setText(QString::number(rez.expired));
     showNearest(rez, lblNejRez, m_hintRez);
 
-    const EventCounts pujc = CountEvents(rentals, now);
+    const EventCounts &pujc = totals.rentals;
     lblCelkPujc->setText(QString::number(pujc.total));
     lblDnesPujc->setText(QString::number(pujc.today));
     lblNaslPujc->setText(QString::number(pujc.coming));

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/dialogs.h"
+#include "base/modalwindow.h"
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "base/shared.h"
@@ -434,6 +435,12 @@ void Tfrm_goods::mnuGoodsDelClick()
 void Tfrm_goods::TimerKontrolyTimer()
 {
     TimerKontroly->stop();
+    // One question at a time: while another message or window is open (the
+    // update pass at the start, an editor), the reminders wait their turn.
+    if (ModalWindowOpen()) {
+        TimerKontroly->start();
+        return;
+    }
     Kontroly();
     // The news messages that came since the last start.
     const int unread = Open().unreadMessages ? Open().unreadMessages() : 0;

@@ -189,8 +189,9 @@ void Tfrm_rezerv::FormActivate()
     } else {
         const QDateTime now = Clock::now();
         const QTime time = QTime(now.time().hour(), now.time().minute());
-        datumOd->setDate(now.date());
-        datumDo->setDate(now.addDays(1).date());
+        const QDate first = ProposedStart.isValid() ? ProposedStart : now.date();
+        datumOd->setDate(first);
+        datumDo->setDate(first.addDays(1));
         casOd->setTime(time);
         casDo->setTime(time);
         comboVlastnik->setEditText(QString());

@@ -29,6 +29,9 @@ public:
     int ReservationId = 0;
     bool GoodRented = false;
     QDateTime RentedFrom, RentedTo;
+    // "INSERT": the start to propose (its day at the time of day now, ending a
+    // day later); invalid: today.
+    QDate ProposedStart;
 
     QGroupBox *grpRezerv = nullptr;
     QDateEdit *datumOd = nullptr, *datumDo = nullptr;

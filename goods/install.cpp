@@ -5,6 +5,9 @@
 #include "base/settings.h"
 #include "goods/frm_good.h"
 #include "goods/frm_goods.h"
+#include "goods/frm_rezerv.h"
+#include "data/datamodules.h"
+#include "base/shared.h"
 #include "goods/panel_zbozi.h"
 #include "lists/codebookfilters.h"
 #include "lists/paneltoggle.h"
@@ -35,11 +38,44 @@ void InstallGoods(MainHost &main)
         ShowModal(e);
     };
 
+    // The reservation editor for a good from elsewhere (the planner): made for
+    // one reservation, as the goods editor makes it, with the good's current
+    // rental read now.
+    Open().reservationEditor = [host = QPointer<QWidget>(main.hostWidget())](const QString &mode, int goodId,
+                                                                             int reservationId, const QDateTime &start) {
+        if (!DataModule_zbozi || !PassLoginGuard())
+            return false;
+        const db::RowSet good = DataModule_zbozi->IBSQL1.select(
+            QStringLiteral("SELECT PUJCENI, PUJCENO_OD, PUJCENO_DO FROM GOODS WHERE ID=?"), {goodId});
+        if (good.rowCount() == 0)
+            return false;
+        Tfrm_rezerv editor(host);
+        editor.Mode = mode;
+        editor.RecordId = goodId;
+        editor.ReservationId = reservationId;
+        editor.GoodRented = good.toInt(0, 0) == 1;
+        editor.RentedFrom = good.toDateTime(0, 1);
+        editor.RentedTo = good.toDateTime(0, 2);
+        editor.ProposedStart = start.isValid() ? start.date() : QDate();
+        return ShowModal(&editor) == QDialog::Accepted;
+    };
+
     auto *panel = new Tpanel_zbozi(main.hostWidget());
     QAction *panelItem = main.command(QStringLiteral("mnuWindowsViewGoods"));
     panel->menuItem = panelItem;
     list->setFilterPanel(panel);
     QObject::connect(panel, &Tpanel_zbozi::filterChanged, list, &Tfrm_goods::ViewGoods);
+    Open().goodsFilterBoxes = [p = QPointer<Tpanel_zbozi>(panel)](QList<int> &hiddenStates, QList<int> &hiddenTypes) {
+        if (!p)
+            return;
+        const GoodsFilter f = p->filter();
+        hiddenStates = f.hiddenStates;
+        hiddenTypes = f.hiddenTypes;
+    };
+    Open().onGoodsFilterChanged = [p = QPointer<Tpanel_zbozi>(panel)](QObject *context, std::function<void()> changed) {
+        if (p)
+            QObject::connect(p, &Tpanel_zbozi::filterChanged, context, changed);
+    };
     ConnectPanelToggle(panelItem, panel);
     main.RegisterPanel({panel, panelItem, [] { return Settings.PanelGoodsVisible; },
                         [] { return QPoint(Settings.PanelGoodsLeft, Settings.PanelGoodsTop); }});

@@ -10,6 +10,7 @@
 #include "data/datamodules.h"
 #include "data/writeunit.h"
 #include "invoicing/frm_vystavfakt.h"
+#include "invoicing/isdocexport.h"
 #include "invoicing/report_faktura.h"
 #include "invoicing/report_prehledfakt.h"
 
@@ -18,6 +19,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -153,13 +157,16 @@ void Tfrm_knihaFakt::build()
     btnTiskFaktur = button(TabSheet1, "btnTiskFaktur", QStringLiteral("Tisk"));
     btnTiskPrehled = button(TabSheet1, "btnTiskPrehled", QStringLiteral("Tisk přehledu"));
     btnCreateFakt = button(TabSheet1, "btnCreateFakt", QStringLiteral("Vystavit novou fakturu"));
+    btnIsdoc = button(TabSheet1, "btnIsdoc", QStringLiteral("Export ISDOC"));
     auto *commands = new QHBoxLayout;
-    for (QPushButton *b : {btnCreateFakt, btnEdit, btnShow, btnStornovat, btnDel, btnTiskFaktur, btnTiskPrehled})
+    for (QPushButton *b : {btnCreateFakt, btnEdit, btnShow, btnStornovat, btnDel, btnTiskFaktur, btnTiskPrehled, btnIsdoc})
         commands->addWidget(b);
     commands->addStretch(1);
 
     gridInvoices = new ListGrid(TabSheet1);
     gridInvoices->setObjectName(QStringLiteral("gridInvoices"));
+    // Several invoices can be chosen for the export.
+    gridInvoices->setSelectionMode(QAbstractItemView::ExtendedSelection);
     gridInvoices->setColumns(DataModule_faktura ? DataModule_faktura->IBQKnihaFaktur : nullptr, InvoicesColumns());
     gridInvoices->setItemDelegate(new InvoiceRowDelegate(gridInvoices));
 
@@ -223,6 +230,9 @@ void Tfrm_knihaFakt::build()
         totals[i].second->setFont(bold);
         pg->addWidget(totals[i].second, i, 1);
     }
+    labStornoSum = label(grpPrehled, "labStornoSum", QString());
+    labStornoSum->hide();
+    pg->addWidget(labStornoSum, int(totals.size()), 0, 1, 2);
 
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(grpFiltr);
@@ -312,6 +322,7 @@ void Tfrm_knihaFakt::build()
     connect(btnTiskFaktur, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnTiskFakturClick);
     connect(btnTiskPrehled, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnTiskPrehledClick);
     connect(btnCreateFakt, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnCreateFaktClick);
+    connect(btnIsdoc, &QPushButton::clicked, this, &Tfrm_knihaFakt::btnIsdocClick);
     connect(gridInvoices, &ListGrid::titleClicked, this, &Tfrm_knihaFakt::gridInvoicesTitleClick);
     connect(gridInvoices, &ListGrid::doubleClicked, this, [this] { btnShowClick(); });
     connect(gridInvoices, &ListGrid::columnWidthChanged, this, [](int column, int width) {
@@ -367,6 +378,10 @@ void Tfrm_knihaFakt::Jazyk()
     btnTiskFaktur->setText(tx("btnTisk", btnTiskFaktur->text()));
     btnTiskPrehled->setText(tx("btnTisk2", btnTiskPrehled->text()));
     btnCreateFakt->setText(tx("btnCreate", btnCreateFakt->text()));
+    btnIsdoc->setText(tx("btnIsdoc", btnIsdoc->text()));
+    STR_ISDOC_FOLDER = tx("STR_ISDOC_FOLDER");
+    STR_ISDOC_DONE = tx("STR_ISDOC_DONE");
+    STR_ISDOC_FAILED = tx("STR_ISDOC_FAILED");
     btnDel->setText(Tr(QStringLiteral("CommonStrings"), QStringLiteral("btnDel"), btnDel->text()));
     btnEdit->setText(Tr(QStringLiteral("CommonStrings"), QStringLiteral("btnEdit"), btnEdit->text()));
     grpFiltr->setTitle(tx("filtr", grpFiltr->title()));
@@ -400,6 +415,7 @@ void Tfrm_knihaFakt::Jazyk()
     STR_DELF_TEXT = tx("STR_DELF_TEXT");
     STR_DELF_CAPT = tx("STR_DELF_CAPT");
     STR_NOINVOICE_PRINT = tx("STR_NOINVOICE_PRINT");
+    STR_STORNO_SUM = tx("STR_STORNO_SUM");
     if (comboOdberatel->count() > 0)
         comboOdberatel->setItemText(0, STR_ALLCUSTOMERS);
     if (comboForma->count() > 0)
@@ -557,9 +573,21 @@ void Tfrm_knihaFakt::ViewInvoices()
     TDataModule_faktura &dm = *DataModule_faktura;
     Query *list = dm.IBQKnihaFaktur;
     const SqlText s = InvoiceBookSql(currentFilter(), Sort.field, Sort.descending);
+    // An open list of the same statement is current: the change journal patches
+    // it after every commit. Activating the book fetches nothing.
+    if (list->isOpen() && list->sql() == s.sql && list->params() == s.params && dm.IBQFakturyAll->isOpen()) {
+        showTotals();
+        showCounts();
+        return;
+    }
     list->setSQL(s.sql);
     list->setParams(s.params);
     list->close();
+    // Fetched on the worker thread (20 000 invoices take a few hundred
+    // milliseconds); the window keeps painting meanwhile.
+    dm.main().LoadQueries({list, dm.IBQFakturyAll});
+    dm.main().waitForLoads();
+    // A load that could not run opens them here.
     list->open();
     showTotals();
     dm.IBQFakturyAll->open();
@@ -571,14 +599,15 @@ void Tfrm_knihaFakt::showTotals()
     Query *list = DataModule_faktura ? DataModule_faktura->IBQKnihaFaktur : nullptr;
     const int n = list && list->isOpen() ? list->recordCount() : 0;
     labPocetZobraz->setText(QString::number(n));
-    // Each invoice's amount as a whole number (halves to even), then the sum.
-    double withVat = 0, withoutVat = 0;
-    for (int r = 0; r < n; ++r) {
-        withVat += RoundWhole(list->asDouble(r, QStringLiteral("CENA_S_DPH")));
-        withoutVat += RoundWhole(list->asDouble(r, QStringLiteral("CENA_BEZ_DPH")));
-    }
-    labCenaSDphZobraz->setText(TotalText(withVat));
-    lblCenaBezDph2->setText(TotalText(withoutVat));
+    InvoiceSums sums;
+    for (int r = 0; r < n; ++r)
+        sums.add(list->asDouble(r, QStringLiteral("CENA_S_DPH")), list->asDouble(r, QStringLiteral("CENA_BEZ_DPH")),
+                 list->value(r, QStringLiteral("STORNO")).toLongLong() == 1);
+    labCenaSDphZobraz->setText(TotalText(sums.withVat));
+    lblCenaBezDph2->setText(TotalText(sums.withoutVat));
+    // Listed cancelled invoices are summed apart, never in the total.
+    labStornoSum->setText(FormatText(STR_STORNO_SUM, {QString::number(sums.cancelled), TotalText(sums.cancelledWithVat)}));
+    labStornoSum->setVisible(sums.cancelled > 0);
 }
 
 void Tfrm_knihaFakt::showCounts()
@@ -776,7 +805,7 @@ void Tfrm_knihaFakt::openEditor(const QString &mode)
     p.recipient.id = 0;
     p.fromDatabase = false;
     m_editor->Prefill = p;
-    ShowModal(m_editor);
+    m_editor->Execute();
 }
 
 void Tfrm_knihaFakt::btnEditClick()
@@ -827,14 +856,13 @@ void Tfrm_knihaFakt::btnTiskPrehledClick()
         o.forma = q->asString(r, QStringLiteral("FORMA_UHRADY"));
         o.withVat = q->asDouble(r, QStringLiteral("CENA_S_DPH"));
         o.withoutVat = q->asDouble(r, QStringLiteral("CENA_BEZ_DPH"));
+        o.cancelled = q->value(r, QStringLiteral("STORNO")).toLongLong() == 1;
         rows << o;
     }
     m_overview->Rows = rows;
     m_overview->Od = dateOd->date();
     m_overview->Do = dateDo->date();
     m_overview->Recipient = recipientFilterText();
-    m_overview->lblCenaSDphCelk = labCenaSDphZobraz->text();
-    m_overview->lblCenaBezDphCelk = lblCenaBezDph2->text();
     m_overview->Preview();
 }
 
@@ -847,5 +875,50 @@ void Tfrm_knihaFakt::btnCreateFaktClick()
     m_editor->Mode = QStringLiteral("INSERT_CLEAR");
     m_editor->Prefill = InvoicePrefill();
     m_editor->RecordId = 0;
-    ShowModal(m_editor);
+    m_editor->Execute();
+}
+
+QList<int> Tfrm_knihaFakt::invoicesToExport() const
+{
+    // The invoices chosen in the list when there are several, else all listed;
+    // a cancelled invoice is no invoice for the accountant.
+    Query *q = gridInvoices->query();
+    QList<int> rows;
+    if (!q || !q->isOpen())
+        return {};
+    const QModelIndexList chosen = gridInvoices->selectionModel()->selectedRows();
+    if (chosen.size() > 1) {
+        for (const QModelIndex &i : chosen)
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+    } else {
+        for (int r = 0; r < q->recordCount(); ++r)
+            rows << r;
+    }
+    QList<int> ids;
+    for (int r : std::as_const(rows))
+        if (q->value(r, QStringLiteral("STORNO")).toLongLong() != 1)
+            ids << int(q->value(r, QStringLiteral("ID")).toLongLong());
+    return ids;
+}
+
+void Tfrm_knihaFakt::btnIsdocClick()
+{
+    if (!DataModule_faktura)
+        return;
+    const QList<int> ids = invoicesToExport();
+    if (ids.isEmpty()) {
+        ShowInfo(STR_NOINVOICE_PRINT);
+        return;
+    }
+    const QString folder = chooseIsdocFolder ? chooseIsdocFolder()
+                                             : QFileDialog::getExistingDirectory(this, STR_ISDOC_FOLDER, QDir::homePath());
+    if (folder.isEmpty())
+        return;
+    QStringList failed;
+    const QStringList written = ExportIsdoc(DataModule_faktura->IBSQL1, ids, folder, &failed);
+    if (!failed.isEmpty())
+        ShowError(FormatText(STR_ISDOC_FAILED, {failed.join(QStringLiteral("\n"))}));
+    else
+        ShowInfo(FormatText(STR_ISDOC_DONE, {QString::number(written.size()), QDir::toNativeSeparators(folder)}));
 }

@@ -9,6 +9,7 @@
 #include "lists/listgrid.h"
 
 #include <QWidget>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -35,7 +36,7 @@ public:
     QTabWidget *pageInvoices = nullptr;
     QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
     QPushButton *btnStornovat = nullptr, *btnDel = nullptr, *btnEdit = nullptr, *btnShow = nullptr,
-                *btnTiskFaktur = nullptr, *btnTiskPrehled = nullptr, *btnCreateFakt = nullptr;
+                *btnTiskFaktur = nullptr, *btnTiskPrehled = nullptr, *btnCreateFakt = nullptr, *btnIsdoc = nullptr;
     ListGrid *gridInvoices = nullptr;
 
     QGroupBox *grpFiltr = nullptr, *grpPrehled = nullptr;
@@ -46,6 +47,8 @@ public:
     QLabel *lblPocetCelk = nullptr, *labPocetCelk = nullptr, *lblPocetStorno = nullptr, *labPocetStorno = nullptr,
            *lblPocetZobraz = nullptr, *labPocetZobraz = nullptr, *lblCenaSDph = nullptr, *labCenaSDphZobraz = nullptr,
            *lblCenaBezDph1 = nullptr, *lblCenaBezDph2 = nullptr;
+    // The listed cancelled invoices' count and sum, shown apart from the totals.
+    QLabel *labStornoSum = nullptr;
 
     QGroupBox *grpMesicniPrehled = nullptr;
     QCheckBox *checkZohlednitFiltr = nullptr;
@@ -66,7 +69,14 @@ public:
 
     // Kept message texts.
     QString STR_ALLCUSTOMERS, STR_ALLINVOCIE_FORM, STR_NOINVOICE_OVERVIEW, STR_STORNOVATF_TEXT, STR_STORNOVATF_CAPT,
-        STR_DELF_TEXT, STR_DELF_CAPT, STR_NOINVOICE_PRINT;
+        STR_DELF_TEXT, STR_DELF_CAPT, STR_NOINVOICE_PRINT, STR_STORNO_SUM,
+        STR_ISDOC_FOLDER, STR_ISDOC_DONE, STR_ISDOC_FAILED;
+
+    // Chooses the folder of the ISDOC export (a folder dialog unless set).
+    std::function<QString()> chooseIsdocFolder;
+    // The IDs of the invoices the export writes.
+    QList<int> invoicesToExport() const;
+    void btnIsdocClick();
 
     void setEditor(Tfrm_vystavFakt *editor) { m_editor = editor; }
     void setReports(Treport_faktura *invoice, Treport_prehledFakt *overview)

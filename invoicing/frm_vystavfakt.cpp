@@ -1,5 +1,6 @@
 #include "invoicing/frm_vystavfakt.h"
 
+#include "base/applog.h"
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "base/mainhost.h"
@@ -105,6 +106,10 @@ void Tfrm_vystavFakt::build()
     auto *g = new QGridLayout(grpFakturUdaje);
     editCisloFakt = lineEdit(grpFakturUdaje, "editCisloFakt", 16);
     lblCisloFakt = label(grpFakturUdaje, "lblCisloFakt", QStringLiteral("Číslo faktury:"));
+    lblNumberInfo = label(grpFakturUdaje, "lblNumberInfo", QString());
+    lblNumberInfo->setWordWrap(true);
+    lblNumberInfo->setStyleSheet(QStringLiteral("color: #b00020;"));
+    lblNumberInfo->hide();
     comboForma = new QComboBox(grpFakturUdaje);
     comboForma->setObjectName(QStringLiteral("comboForma"));
     lblForma = label(grpFakturUdaje, "lblForma", QStringLiteral("Forma úhrady:"));
@@ -142,6 +147,7 @@ void Tfrm_vystavFakt::build()
     int r = 0;
     g->addWidget(lblCisloFakt, r, 0);
     g->addWidget(editCisloFakt, r++, 1);
+    g->addWidget(lblNumberInfo, r++, 0, 1, 3);
     g->addWidget(lblForma, r, 0);
     g->addWidget(comboForma, r++, 1);
     g->addWidget(lblCena, r, 0);
@@ -306,6 +312,10 @@ void Tfrm_vystavFakt::Jazyk()
     STR_BAD_NUMBER = tx("STR_BAD_NUMBER");
     STR_BAD_DISCOUNT = tx("STR_BAD_DISCOUNT");
     STR_SAVE_FAILED = tx("STR_SAVE_FAILED");
+    STR_NUMBER_RANGE = tx("STR_NUMBER_RANGE");
+    STR_NUMBERS_USED_UP = tx("STR_NUMBERS_USED_UP");
+    STR_NO_ACCOUNT = tx("STR_NO_ACCOUNT");
+    STR_NOT_WRITTEN = tx("STR_NOT_WRITTEN");
     STR_MANUAL_CUSTOMER = Tr(QStringLiteral("CommonStrings"), QStringLiteral("STR_MANUAL_CUSTOMER"));
 }
 
@@ -459,12 +469,15 @@ void Tfrm_vystavFakt::FormActivate()
         comboUcty->setCurrentIndex(comboUcty->count() > 0 ? 0 : -1);
         comboUctyChange(comboUcty->currentIndex());
         setAccountControlsVisible(false);
-        int highest = 0;
-        if (DataModule_faktura && Settings.Db.Connected)
-            highest = HighestValue(DataModule_faktura->IBSQL1, KeyColumn::InvoiceNumber);
-        OriginalNumber = highest + 1;
-        editCisloFakt->setText(QString::number(OriginalNumber));
+        // Past the largest number there is no proposal: the user is told beside
+        // the field and may still take a free lower number.
+        const qint64 next = nextNumber();
+        OriginalNumber = int(next);
+        editCisloFakt->setText(next > 0 ? QString::number(next) : QString());
+        lblNumberInfo->setText(STR_NUMBERS_USED_UP);
+        lblNumberInfo->setVisible(next == 0);
     } else {
+        lblNumberInfo->hide();
         if (Mode == QLatin1String("SHOW"))
             DisableButtons(inputControls());
         editCisloFakt->setText(QString::number(OriginalNumber));
@@ -635,6 +648,14 @@ void Tfrm_vystavFakt::VypoctiCenu()
 
 // ------------------------------------------------------------------- saving
 
+qint64 Tfrm_vystavFakt::nextNumber()
+{
+    qint64 highest = 0;
+    if (DataModule_faktura && Settings.Db.Connected)
+        highest = HighestValue(DataModule_faktura->IBSQL1, KeyColumn::InvoiceNumber);
+    return highest < kMaxInvoiceNumber ? highest + 1 : 0;
+}
+
 bool Tfrm_vystavFakt::checkNumber(int *number)
 {
     QString text = editCisloFakt->text().trimmed();
@@ -643,20 +664,30 @@ bool Tfrm_vystavFakt::checkNumber(int *number)
         editCisloFakt->setText(text);
     }
     bool ok = false;
-    const int n = text.toInt(&ok);
+    const qint64 n = text.toLongLong(&ok);
     if (!ok) {
-        ShowInfo(FormatText(STR_BAD_NUMBER, {text}));
+        // Digits beyond what a number holds are a number out of range, not a typo.
+        static const QRegularExpression digits(QStringLiteral("^[-+]?\\d+$"));
+        ShowInfo(digits.match(text).hasMatch() ? FormatText(STR_NUMBER_RANGE, {text}) : FormatText(STR_BAD_NUMBER, {text}));
         editCisloFakt->setFocus();
         return false;
     }
-    *number = n;
+    if (n < 1 || n > kMaxInvoiceNumber) {
+        ShowInfo(FormatText(STR_NUMBER_RANGE, {text}));
+        editCisloFakt->setFocus();
+        return false;
+    }
+    *number = int(n);
     if (n == OriginalNumber && OriginalNumber != 0)
         return true;
-    const int free = FreeNumber(DataModule_faktura->IBSQL1, KeyColumn::InvoiceNumber, n);
-    if (free == n)
+    const qint64 taken = DataModule_faktura->IBSQL1
+                             .scalar(QStringLiteral("SELECT COUNT(*) FROM INVOICE WHERE CIS_FAKT=?"), {int(n)})
+                             .toLongLong();
+    if (taken == 0)
         return true;
     ShowInfo(FormatText(STR_FALSE_NUMBER, {text}));
-    editCisloFakt->setText(QString::number(OriginalNumber != 0 ? OriginalNumber : free));
+    const qint64 proposal = OriginalNumber != 0 ? OriginalNumber : nextNumber();
+    editCisloFakt->setText(proposal > 0 ? QString::number(proposal) : QString());
     editCisloFakt->setFocus();
     return false;
 }
@@ -732,8 +763,13 @@ void Tfrm_vystavFakt::btnSaveClick()
     const bool recipientOk = checkRecipient();
     if (!numberOk || !recipientOk)
         return;
-    // 5. The account.
-    const QString ucet = comboForma->currentIndex() == 1 ? comboUcty->currentText() : QString();
+    // 5. The account: a transfer needs one of the shop's accounts to pay to.
+    const QString ucet = comboForma->currentIndex() == 1 ? comboUcty->currentText().trimmed() : QString();
+    if (comboForma->currentIndex() == 1 && ucet.isEmpty()) {
+        ShowInfo(STR_NO_ACCOUNT);
+        comboForma->setFocus();
+        return;
+    }
 
     const TOdberatel o = recipientToStore();
     const double withVat = std::round(price() * 100) / 100;
@@ -756,7 +792,8 @@ void Tfrm_vystavFakt::btnSaveClick()
                                             {number, insert ? 0 : RecordId})
                                      .toLongLong();
             if (taken > 0) {
-                throw InvoiceNumberTaken{NextId(sql, KeyColumn::InvoiceNumber)};
+                const qint64 highest = HighestValue(sql, KeyColumn::InvoiceNumber);
+                throw InvoiceNumberTaken{highest < kMaxInvoiceNumber ? highest + 1 : 0};
             }
             const QVariantList recipient{o.jmeno, o.firma, o.ico, o.dic, o.ulice, o.cislo, o.mesto, o.psc};
             if (insert) {
@@ -791,8 +828,12 @@ void Tfrm_vystavFakt::btnSaveClick()
         if (!done)
             return; // told by RunWrite; the window keeps the values
     } catch (const InvoiceNumberTaken &t) {
+        // Another copy took the number meanwhile: told here, after the save's
+        // transaction has ended, with the next free number proposed.
         ShowInfo(FormatText(STR_FALSE_NUMBER, {QString::number(number)}));
-        editCisloFakt->setText(QString::number(t.next));
+        editCisloFakt->setText(t.next > 0 ? QString::number(t.next) : QString());
+        if (insert && OriginalNumber == number)
+            OriginalNumber = int(t.next);
         editCisloFakt->setFocus();
         return;
     } catch (const db::DbError &e) {
@@ -805,14 +846,43 @@ void Tfrm_vystavFakt::btnSaveClick()
 
     if (!Settings.Db.EventRefresh && Host())
         Host()->RefreshAll();
-    if (insert) {
+    m_saved = Saved();
+    m_saved.inserted = insert;
+    m_saved.updated = !insert;
+    m_saved.id = insert ? newId : RecordId;
+    m_saved.rentId = rentId;
+    m_saved.number = number;
+    if (insert)
         OriginalNumber = number;
-        accept();
-        if (onInserted)
-            onInserted(newId, rentId);
-    } else {
-        accept();
-        if (onUpdated)
-            onUpdated();
+    // The preview and the book's refresh follow in Execute, once this window's
+    // own loop has ended.
+    accept();
+}
+
+int Tfrm_vystavFakt::Execute()
+{
+    m_saved = Saved();
+    const int result = ShowModal(this);
+    const Saved saved = m_saved;
+    m_saved = Saved();
+    if (saved.inserted) {
+        // Only an invoice that is there with its number is previewed.
+        qint64 stored = 0;
+        if (DataModule_faktura && Settings.Db.Connected)
+            stored = DataModule_faktura->IBSQL1
+                         .scalar(QStringLiteral("SELECT COUNT(*) FROM INVOICE WHERE ID=? AND CIS_FAKT=?"),
+                                 {saved.id, saved.number})
+                         .toLongLong();
+        if (stored == 0) {
+            AppendLog(QStringLiteral("Invoice %1 (ID %2) not found after its save; no preview").arg(saved.number).arg(saved.id));
+            ShowInfo(FormatText(STR_NOT_WRITTEN, {QString::number(saved.number)}));
+            if (onUpdated)
+                onUpdated();
+        } else if (onInserted) {
+            onInserted(saved.id, saved.rentId);
+        }
+    } else if (saved.updated && onUpdated) {
+        onUpdated();
     }
+    return result;
 }

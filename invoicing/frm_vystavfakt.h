@@ -38,6 +38,8 @@ public:
     QLineEdit *editCisloFakt = nullptr, *editCena = nullptr, *editCenaBez = nullptr, *editSleva = nullptr,
               *editDph = nullptr, *editCisloUctu = nullptr;
     QComboBox *comboForma = nullptr, *comboUcty = nullptr;
+    // Beside the number: shown when no number above the highest is left.
+    QLabel *lblNumberInfo = nullptr;
     QDateEdit *datumVystaveni = nullptr, *datumSplatnosti = nullptr, *datumUzp = nullptr;
     QLabel *lblCisloFakt = nullptr, *lblForma = nullptr, *lblCena = nullptr, *lblMena1 = nullptr, *lblCenaBez = nullptr,
            *lblMena2 = nullptr, *lblSleva = nullptr, *lblProcento1 = nullptr, *lblDph = nullptr, *lblProcento2 = nullptr,
@@ -67,13 +69,22 @@ public:
 
     // Kept message texts.
     QString STR_TEXT, STR_FALSE_NUMBER, STR_NOFILL_CUSTOMERS, STR_MANUAL_CUSTOMER, STR_BAD_NUMBER, STR_BAD_DISCOUNT,
-        STR_SAVE_FAILED;
+        STR_SAVE_FAILED, STR_NUMBER_RANGE, STR_NUMBERS_USED_UP, STR_NO_ACCOUNT, STR_NOT_WRITTEN;
+
+    // Invoice numbers run from 1 to the largest the column holds.
+    static constexpr qint64 kMaxInvoiceNumber = 2147483647;
 
     // After a committed insert: the new invoice's ID and the rental it was
     // issued for (the install step refreshes the book and opens the preview).
+    // Called by Execute once the window is closed and the invoice is found
+    // stored, never from inside the save.
     std::function<void(int invoiceId, int rentId)> onInserted;
     // After a committed update.
     std::function<void()> onUpdated;
+
+    // Shows the window modally; after it has closed, hands a new invoice to
+    // onInserted (or an update to onUpdated). Every caller opens it this way.
+    int Execute();
 
     void Jazyk() override;
     // Every opening: the lists, the VAT controls and the fields by Mode.
@@ -110,13 +121,21 @@ private:
     bool checkRecipient();
     TOdberatel recipientToStore() const;
 
+    // The number to propose: the highest plus one; 0 when the numbers are used up.
+    qint64 nextNumber();
+
     bool m_filling = false;
     double m_basePrice = 0; // the price before the discount
+    // What the last save wrote, handed on by Execute.
+    struct Saved {
+        bool inserted = false, updated = false;
+        int id = 0, rentId = 0, number = 0;
+    } m_saved;
 };
 
 // The invoice number is taken by another invoice (thrown inside the save's unit).
 struct InvoiceNumberTaken {
-    int next; // the next free number
+    qint64 next; // the next free number; 0 when none is left
 };
 
 extern Tfrm_vystavFakt *frm_vystavFakt;

@@ -110,11 +110,11 @@ void InstallInvoicing(MainHost &main)
                                             .scalar(QStringLiteral("SELECT CIS_FAKT FROM INVOICE WHERE ID=?"), {invoiceId})
                                             .toLongLong());
         }
-        ShowModal(e);
+        e->Execute();
     };
 
     for (QWidget *w : QList<QWidget *>{book->btnStornovat, book->btnDel, book->btnEdit, book->btnShow, book->btnTiskFaktur,
-                                        book->btnTiskPrehled, book->btnCreateFakt})
+                                        book->btnTiskPrehled, book->btnCreateFakt, book->btnIsdoc})
         main.RegisterDataBound(w);
     main.RegisterViewRebuild(30, [b = QPointer<Tfrm_knihaFakt>(book)] {
         if (b) {

@@ -51,9 +51,21 @@ double RoundWhole(double value)
 
 QString TotalText(double sum)
 {
-    if (sum < 1)
-        return QStringLiteral("0");
-    return QString::number(qint64(RoundWhole(sum)));
+    return AmountText(std::round(sum * 100) / 100);
+}
+
+void InvoiceSums::add(double rowWithVat, double rowWithoutVat, bool isCancelled)
+{
+    // Each amount as its row shows it, so the total is the sum a reader adds up.
+    const double w = std::round(rowWithVat * 100) / 100, wo = std::round(rowWithoutVat * 100) / 100;
+    if (isCancelled) {
+        ++cancelled;
+        cancelledWithVat += w;
+        cancelledWithoutVat += wo;
+    } else {
+        withVat += w;
+        withoutVat += wo;
+    }
 }
 
 QString RecipientEntryText(const QString &nazev, const QString &jmeno)

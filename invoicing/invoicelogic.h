@@ -33,8 +33,19 @@ QString AmountText(double value);
 
 // A whole number, halves to the even one (99.5 → 100, 100.5 → 100).
 double RoundWhole(double value);
-// A total as the invoice book shows it: a whole number, "0" below 1.
+// A total as the invoice book and the overview show it: with the hellers the
+// rows show, in the printouts' number format.
 QString TotalText(double sum);
+
+// The totals of listed invoices: a cancelled invoice never counts in the total;
+// its amounts are summed apart.
+struct InvoiceSums {
+    double withVat = 0, withoutVat = 0;
+    int cancelled = 0;
+    double cancelledWithVat = 0, cancelledWithoutVat = 0;
+    // Adds one invoice's amounts as the rows show them (to the hellers).
+    void add(double rowWithVat, double rowWithoutVat, bool isCancelled);
+};
 
 // --------------------------------------------------------------- the book
 

@@ -1,14 +1,18 @@
 #include "invoicing/report_faktura.h"
 
+#include "base/bankaccount.h"
 #include "base/dialogs.h"
+#include "base/fittext.h"
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "data/writeunit.h"
 #include "invoicing/invoicelogic.h"
+#include "invoicing/qrpayment.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -44,6 +48,9 @@ void Treport_faktura::Jazyk()
     STR_SAVE_FAKT_TEXT = t("STR_SAVE_FAKT_TEXT", "Ponechat vystavenou fakturu?");
     STR_SAVE_FAKT_CAPT = t("STR_SAVE_FAKT_CAPT", "Faktura");
     Title = t("Title", "FAKTURA A DAŇOVÝ DOKLAD");
+    TitleNoVat = t("TitleNoVat", "FAKTURA");
+    VarSymbol = t("VarSymbol", "Variabilní symbol :");
+    QrPlatba = t("QrPlatba", "QR Platba");
     Dodavatel = t("Dodavatel", "Dodavatel");
     Ico = t("Ico", "IČO :");
     Dic = t("Dic", "DIČ :");
@@ -112,15 +119,30 @@ void Treport_faktura::QuickRep1BeforePrint()
     Data.recipPsc = sv(inv, "PSC");
     Data.recipIco = sv(inv, "ICO");
     Data.recipDic = sv(inv, "DIC");
-    if (sv(inv, "FORMA") == QLatin1String("2")) {
+    Data.payer = Settings.PlatceDPH;
+    // Only a VAT payer issues a tax document.
+    Data.title = Data.payer ? Title : TitleNoVat;
+    // A transfer: the account, the variable symbol and the QR payment code.
+    if (sv(inv, "FORMA") == QLatin1String("2") && !sv(inv, "UCET").trimmed().isEmpty()) {
         Data.bankLabel = Ucet;
-        Data.bank = sv(inv, "UCET");
+        Data.bank = sv(inv, "UCET").trimmed();
+        Data.variableSymbol = InvoiceVariableSymbol(sv(inv, "CIS_FAKT"));
+        QrPayment pay;
+        pay.account = Data.bank;
+        pay.amount = nv(inv, "CENA_S_DPH");
+        pay.currency = Settings.Currency;
+        pay.variableSymbol = Data.variableSymbol;
+        const int due = inv.indexOf(QStringLiteral("DAT_SPLAT"));
+        if (inv.rowCount() > 0 && due >= 0 && !inv.isNull(0, due))
+            pay.due = inv.toDateTime(0, due).date();
+        pay.message = SpaydMessage(shopName.large, sv(inv, "CIS_FAKT"));
+        Data.qrPayment = SpaydString(pay);
+        Data.iban = AccountIban(Data.bank);
     }
     Data.issued = dv(inv, "DAT_VYSTAV");
     Data.due = dv(inv, "DAT_SPLAT");
     Data.forma = sv(inv, "FORMA_UHRADY");
     Data.text = sv(inv, "TEXT");
-    Data.payer = Settings.PlatceDPH;
     const double withVat = nv(inv, "CENA_S_DPH");
     const double withoutVat = nv(inv, "CENA_BEZ_DPH");
     Data.total = AmountText(withVat);
@@ -158,7 +180,7 @@ void Treport_faktura::paint(QPainter &p) const
     const double mid = 362;                // left edge of the right part
     p.drawRect(QRectF(L, 0, 705, 865));
 
-    ReportText(p, 16, 8, Title, title);
+    ReportText(p, 16, 8, d.title, title);
 
     // Supplier and number.
     p.drawRect(QRectF(14, 30, mid - 20, 22));
@@ -188,11 +210,20 @@ void Treport_faktura::paint(QPainter &p) const
             x = 134;
         }
     }
-    ReportText(p, x, 80, d.shopLarge, large);
-    ReportText(p, x, 104, d.shopSecond, bold);
-    ReportText(p, x, 124, d.shopStreet, normal);
-    ReportText(p, x, 142, d.shopCity, normal);
-    ReportText(p, x, 160, d.shopPsc, normal);
+    // The parties' names are wrapped within their column (two lines, then a
+    // smaller size) and printed whole; the address lines follow them.
+    auto nameBlock = [&](double left, double top, double width, const NameBlock &n, const QString &street,
+                         const QString &city, const QString &psc) {
+        double y = top;
+        y += DrawTextInBox(p, QRectF(left, y, width, 2 * QFontMetricsF(large).height()), n.large, large) + 2;
+        y += DrawTextInBox(p, QRectF(left, y, width, 2 * QFontMetricsF(bold).height()), n.second, bold) + 2;
+        const double step = 18;
+        for (const QString &line : {street, city, psc}) {
+            DrawTextInBox(p, QRectF(left, y, width, step), line, normal);
+            y += step;
+        }
+    };
+    nameBlock(x, 78, mid - 8 - x, {d.shopLarge, d.shopSecond}, d.shopStreet, d.shopCity, d.shopPsc);
 
     // Recipient.
     p.drawRect(QRectF(mid, 62, R - mid - 8, 22));
@@ -201,17 +232,15 @@ void Treport_faktura::paint(QPainter &p) const
     ReportText(p, mid + 135, 65, d.recipIco, bold);
     ReportText(p, mid + 215, 65, Dic, normal);
     ReportText(p, mid + 250, 65, d.recipDic, bold);
-    p.drawRect(QRectF(mid, 84, R - mid - 8, 120));
-    ReportText(p, mid + 10, 92, d.recipLarge, large, R - mid - 24);
-    ReportText(p, mid + 10, 116, d.recipSecond, bold, R - mid - 24);
-    ReportText(p, mid + 10, 136, d.recipStreet, normal);
-    ReportText(p, mid + 10, 154, d.recipCity, normal);
-    ReportText(p, mid + 10, 172, d.recipPsc, normal);
+    p.drawRect(QRectF(mid, 84, R - mid - 8, 166));
+    nameBlock(mid + 10, 90, R - mid - 24, {d.recipLarge, d.recipSecond}, d.recipStreet, d.recipCity, d.recipPsc);
 
-    // Bank line.
+    // Bank line: the account and the variable symbol of a transfer.
     if (!d.bankLabel.isEmpty()) {
-        ReportText(p, 20, 236, d.bankLabel, normal);
-        ReportText(p, 140, 236, d.bank, bold);
+        ReportText(p, 20, 218, d.bankLabel, normal);
+        DrawTextInBox(p, QRectF(150, 218, mid - 160, 18), d.bank, bold);
+        ReportText(p, 20, 238, VarSymbol, normal);
+        ReportText(p, 150, 238, d.variableSymbol, bold);
     }
 
     // Contacts and dates.
@@ -246,11 +275,21 @@ void Treport_faktura::paint(QPainter &p) const
         ReportText(p, cVat - cw, 592, STR_DPH, bold, cw, Qt::AlignRight);
     }
     ReportText(p, cTotal - cw, 592, Celkem, bold, cw, Qt::AlignRight);
-    ReportText(p, 20, 626, d.rate, normal);
+    ReportText(p, 20, 626, d.payer ? d.rate : STR_NODPH, d.payer ? normal : bold);
     ReportText(p, cBase - cw, 626, d.base, normal, cw, Qt::AlignRight);
     ReportText(p, cVat - cw, 626, d.vat, normal, cw, Qt::AlignRight);
     ReportText(p, cTotal - cw, 626, d.total, normal, cw, Qt::AlignRight);
     ReportText(p, cTotal + 6, 626, d.currency, normal);
+
+    // The QR payment code for a banking app, with the IBAN it pays to.
+    if (!d.qrPayment.isEmpty()) {
+        const QRectF qr(16, 668, 124, 124);
+        if (DrawQrCode(p, qr, d.qrPayment)) {
+            ReportText(p, qr.right() + 6, 676, QrPlatba, bold);
+            ReportText(p, qr.right() + 6, 696, QStringLiteral("IBAN"), normal);
+            ReportText(p, qr.right() + 6, 712, IbanForPrint(d.iban), normal);
+        }
+    }
 
     // Total to pay.
     ReportText(p, mid, 680, Celkem2, ReportFont(14, true));

@@ -1,4 +1,5 @@
-// Treport_faktura: the printed invoice ("FAKTURA A DAŇOVÝ DOKLAD"), opened as a
+// Treport_faktura: the printed invoice ("FAKTURA A DAŇOVÝ DOKLAD", for a shop
+// that is not a VAT payer "FAKTURA"), opened as a
 // print preview from the invoice book or right after a new invoice is saved,
 // when it also asks whether to keep the new invoice.
 #pragma once
@@ -24,6 +25,11 @@ struct InvoicePrintData {
     // Invoice.
     QString number, recipLarge, recipSecond, recipStreet, recipCity, recipPsc, recipIco, recipDic, bankLabel, bank,
         issued, uzp, due, forma, text;
+    QString title;
+    // The variable symbol beside the bank account, and the QR payment code
+    // (empty when the invoice is not paid by transfer or the account cannot be
+    // made an IBAN).
+    QString variableSymbol, qrPayment, iban;
     bool payer = true;
     QString rate, base, vat, total, currency;
     QString logoPath;
@@ -43,7 +49,7 @@ public:
 
     QString STR_CISLO_FAKT, STR_NODPH, STR_ZAKLAD, STR_DPH, STR_SAVE_FAKT_TEXT, STR_SAVE_FAKT_CAPT;
     // Captions of the layout, by key of section "reportFaktura".
-    QString Title, Dodavatel, Ico, Dic, Ucet, Tel1, Tel2, Tel3, Mail, Web, Odberatel, DatumVys, DatumUzp, DatumSplat,
+    QString Title, TitleNoVat, VarSymbol, QrPlatba, Dodavatel, Ico, Dic, Ucet, Tel1, Tel2, Tel3, Mail, Web, Odberatel, DatumVys, DatumUzp, DatumSplat,
         Forma, Celkem, Celkem2, Prijal, Vydal;
 
     InvoicePrintData Data;

@@ -16,6 +16,7 @@ class QWidget;
 struct OverviewRow {
     QString number, issued, nazev, jmeno, forma;
     double withVat = 0, withoutVat = 0;
+    bool cancelled = false; // listed, marked, never in the total
 };
 
 class Treport_prehledFakt : public QObject, public Localizable {
@@ -26,21 +27,20 @@ public:
 
     QString STR_CENASDPH, STR_CENABEZDPH, STR_CENA, STR_ODBERATELE;
     QString Title, DatumVystav, DatumOd, DatumDo, Cislo, DatumVystav2, OdberatelFirma, OdberatelJmeno, Forma, Celkem,
-        Strana;
+        Strana, Storno, StornoCelkem;
 
     // Set by the invoice book before the preview.
     QList<OverviewRow> Rows;
     QDate Od, Do;
     QString Recipient;   // the chosen recipient's text; empty for all
-    QString lblCenaSDphCelk, lblCenaBezDphCelk;
     QWidget *previewParent = nullptr;
 
     void Jazyk() override;
     void Preview();
     bool SavePdf(const QString &fileName);
     void paint(QPrinter &printer) const;
-    // Rows on one page.
-    static int rowsPerPage();
+    // The height of a row: 24 pixels, more when a name needs two lines.
+    double rowHeight(const OverviewRow &row) const;
 };
 
 extern Treport_prehledFakt *report_prehledFakt;

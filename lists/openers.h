@@ -4,8 +4,12 @@
 // without the others.
 #pragma once
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <functional>
+
+class QObject;
 
 // An invoice recipient.
 struct TOdberatel {
@@ -39,6 +43,16 @@ struct Openers {
     // The invoice editor: "INSERT_FROM_RENT" / "INSERT_CLEAR" with a prefill,
     // "EDIT" / "SHOW" with an invoice ID.
     std::function<void(const QString &mode, const InvoicePrefill &prefill, int invoiceId)> invoiceEditor;
+    // The reservation editor on one good: "INSERT" proposing `start` (invalid:
+    // now), or "EDIT" of a reservation. True when it saved.
+    std::function<bool(const QString &mode, int goodId, int reservationId, const QDateTime &start)> reservationEditor;
+    // The rental editor on a new rental with these goods in its first slots
+    // (at most fifteen) for the period given.
+    std::function<void(const QList<int> &goodIds, const QDateTime &from, const QDateTime &to)> newRentalWithGoods;
+    // The goods filter panel: the state and type IDs its boxes leave out, and
+    // a call whenever they change (for as long as `context` lives).
+    std::function<void(QList<int> &hiddenStates, QList<int> &hiddenTypes)> goodsFilterBoxes;
+    std::function<void(QObject *context, std::function<void()> changed)> onGoodsFilterChanged;
     // The contract print dialog for a rental.
     std::function<void(int rentId, int rentNumber)> printContract;
     // The news messages: how many are unread, and the messages window.

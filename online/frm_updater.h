@@ -10,6 +10,10 @@
 #include <QDialog>
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
 
 class QNetworkReply;
 class QPlainTextEdit;
@@ -42,8 +46,12 @@ public:
     // default to the running program's own folder.
     QString updaterProgram;
     QString executableFolder;
-    // The path handed to `updater` by the last hand-over (empty: none).
+    // The path handed to `updater` by the last hand-over (empty: none), and
+    // the whole argument list.
     QString handedOver;
+    QStringList handedArguments;
+    // How often the window's events ran while work went on off its thread.
+    int offThreadTicks = 0;
 
     // Appends a line to the log and shows it in the status bar.
     void Report(const QString &text);
@@ -67,16 +75,27 @@ private:
     void applyProxy();
     QUrl address(const QString &relative) const;
     // Fetches a file of the server into memory; false on any failure.
-    bool fetch(const QString &relative, QByteArray &out);
+    // More than `limit` bytes fail.
+    bool fetch(const QString &relative, QByteArray &out, qint64 limit = MaxDownloadBytes);
     // fetch, or report the connection error and abort the pass.
-    QByteArray fetchOrAbort(const QString &relative);
-    void DownloadFile(const QString &relative, const QString &localPath);
+    QByteArray fetchOrAbort(const QString &relative, qint64 limit = MaxDownloadBytes);
+    void DownloadFile(const QString &relative, const QString &localPath, qint64 limit = MaxDownloadBytes);
+    // Shows `text`, logs `why` and aborts the pass: nothing is installed.
+    [[noreturn]] void refuse(const QString &text, const QString &why);
+    // Runs `work` on a thread of its own while the window's events go on and
+    // the progress bar follows `progress` (0-100).
+    bool offThread(const std::function<bool(std::atomic<int> &)> &work);
+    // Where a file of the manifest goes (not for the program).
+    QString placePath(const release::File &file) const;
+    // Asks every running copy of the executable; false (with the message)
+    // when one has a window open. `sockets`: this copy's and theirs.
+    bool copiesMayClose(QStringList &sockets);
     [[noreturn]] void failDownload();
     void connectionError();
     bool CheckVersions(bool &newer, int &serverCount, bool &listFetched);
     void messagesStep(int serverCount);
     void Updater();
-    void handOver(const QString &newExecutable);
+    void handOver(const QString &newExecutable, const QString &version, const QStringList &sockets);
 
     LanguageFile m_lang;
     QNetworkAccessManager m_net;

@@ -9,9 +9,14 @@
 #include "online/frm_updater.h"
 #include "online/frm_zpravy.h"
 #include "online/messagefiles.h"
+#include "online/updatelogic.h"
+
+#include <QPointer>
 
 void InstallOnline(MainHost &main)
 {
+    // The version updater installed and saw start.
+    ApplyInstalledVersion();
     // Both windows are made for one use and freed after it.
     main.showUpdater = [&main](bool checkVersion, bool downloadMessages) {
         // The package manager replaces an installed copy's files, not the program.
@@ -30,8 +35,17 @@ void InstallOnline(MainHost &main)
         if (main.showUpdater && (checkVersion || Settings.UpdateSW.AutoDownloadMessages))
             main.showUpdater(checkVersion, Settings.UpdateSW.AutoDownloadMessages);
     };
+    // One messages window at a time: asked again while it is open, it stays
+    // the one on top.
     main.showMessages = [&main] {
+        static QPointer<Tfrm_zpravy> open;
+        if (open) {
+            open->raise();
+            open->activateWindow();
+            return;
+        }
         Tfrm_zpravy window(main.hostWidget());
+        open = &window;
         ShowModal(&window);
     };
     Open().showMessages = main.showMessages;

@@ -1,8 +1,10 @@
 #include "online/messagefiles.h"
 
+#include "base/applog.h"
 #include "base/language.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
+#include "base/smallfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,11 +47,16 @@ QString MessagesFolder()
 
 bool ReadMessageFile(const QString &path, TMessage &out)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file of a sane size: a FIFO, a link to a device or a huge
+    // file never holds the program up. Each one left out is noted in bug.log.
+    QByteArray bytes;
+    QString why;
+    const SmallFileRead r = ReadSmallFile(path, &bytes, &why);
+    if (r != SmallFileRead::Read) {
+        if (r != SmallFileRead::Missing)
+            AppendLog(QStringLiteral("Message file %1 skipped: %2").arg(path, why));
         return false;
-    const QByteArray bytes = f.readAll();
-    f.close();
+    }
     QStringDecoder utf8(QStringDecoder::Utf8);
     (void)QString(utf8(bytes));
     out = TMessage();

@@ -23,7 +23,8 @@ struct TMessage {
 // The folder of the messages: messages/ in the program folder.
 QString MessagesFolder();
 
-// Reads one message file; false when it cannot be read.
+// Reads one message file; false when it cannot be read or is no regular file
+// of at most kSmallFileLimit bytes (then with a line in bug.log).
 bool ReadMessageFile(const QString &path, TMessage &out);
 // Writes the message back marked as read: the five header lines with "True"
 // as line 2, then the whole text as one line (its lines separated and ended by

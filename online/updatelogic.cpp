@@ -1,5 +1,10 @@
 #include "online/updatelogic.h"
 
+#include "base/applog.h"
+#include "base/programfolder.h"
+#include "base/settings.h"
+#include "base/smallfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -83,7 +88,7 @@ bool VerifySignature(const QByteArray &data, const QByteArray &signatureText, co
                                        static_cast<unsigned long long>(data.size()), pk) == 0;
 }
 
-bool UnpackArchive(const QString &archive, const QString &folder, QString *error)
+bool UnpackArchive(const QString &archive, const QString &folder, QString *error, const QString &only)
 {
     auto fail = [error](const QString &why) {
         if (error)
@@ -103,7 +108,7 @@ bool UnpackArchive(const QString &archive, const QString &folder, QString *error
         if (zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME))
             continue;
         const QString name = QString::fromUtf8(st.name);
-        if (!IsBareFileName(name))
+        if (!IsBareFileName(name) || (!only.isEmpty() && name != only))
             continue; // folders and paths: never outside `folder`
         if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(MaxDownloadBytes)) {
             ok = false;
@@ -141,4 +146,52 @@ bool UnpackArchive(const QString &archive, const QString &folder, QString *error
     }
     zip_close(z);
     return ok || fail(why);
+}
+
+bool MatchesManifest(const QByteArray &data, const release::File &file, QString *why, std::atomic<int> *progress)
+{
+    if (quint64(data.size()) != file.size) {
+        if (why)
+            *why = QStringLiteral("%1: %2 bytes, the manifest says %3").arg(QString::fromStdString(file.path)).arg(data.size()).arg(file.size);
+        return false;
+    }
+    release::Sha256 sha;
+    constexpr qsizetype piece = 1 << 20;
+    for (qsizetype at = 0; at < data.size(); at += piece) {
+        sha.add(data.constData() + at, size_t(std::min(piece, data.size() - at)));
+        if (progress)
+            progress->store(int((at + piece >= data.size() ? data.size() : at + piece) * 100 / data.size()));
+    }
+    if (progress)
+        progress->store(100);
+    if (sha.hex() != file.sha256) {
+        if (why)
+            *why = QStringLiteral("%1: the SHA-256 differs from the manifest").arg(QString::fromStdString(file.path));
+        return false;
+    }
+    return true;
+}
+
+QString InstalledVersionFile()
+{
+    return ProgramPath(QStringLiteral("update/installed-version"));
+}
+
+bool ApplyInstalledVersion()
+{
+    QByteArray bytes;
+    QString why;
+    const SmallFileRead r = ReadSmallFile(InstalledVersionFile(), &bytes, &why, 255);
+    if (r == SmallFileRead::Missing)
+        return false;
+    QFile::remove(InstalledVersionFile());
+    const QString text = QString::fromUtf8(bytes).trimmed();
+    VersionNumbers v;
+    if (r != SmallFileRead::Read || text.isEmpty() || !SplitVersion(text, v) || !text.contains(QLatin1Char('.'))) {
+        AppendLog(QStringLiteral("The version left by updater was not taken: %1").arg(why.isEmpty() ? text : why));
+        return false;
+    }
+    Settings.Version = text;
+    SaveProgramSettings();
+    return true;
 }

@@ -3,9 +3,13 @@
 // check of program files and unpacking the packed executable.
 #pragma once
 
+#include "base/releasemanifest.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <atomic>
 
 // A version text "major.minor", both whole numbers (1.12).
 struct VersionNumbers {
@@ -40,10 +44,23 @@ QString UnpackedExecutableName(const QString &archiveName);
 bool VerifySignature(const QByteArray &data, const QByteArray &signatureText, const QByteArray &publicKeyText);
 
 // Extracts the files of a ZIP archive into `folder` (existing files of the
-// same name are replaced). Only entries with bare file names are taken;
-// folders and names with a path are skipped. False, with `error`, when the
-// archive cannot be read or a file cannot be written.
-bool UnpackArchive(const QString &archive, const QString &folder, QString *error = nullptr);
+// same name are replaced). Only entries with bare file names are taken, and
+// only the entry `only` when that is given; folders and names with a path
+// are skipped. False, with `error`, when the archive cannot be read or a
+// file cannot be written.
+bool UnpackArchive(const QString &archive, const QString &folder, QString *error = nullptr, const QString &only = QString());
 
 // The largest file the program downloads.
-inline constexpr qint64 MaxDownloadBytes = 200ll * 1024 * 1024;
+inline constexpr qint64 MaxDownloadBytes = qint64(release::kMaxFileBytes);
+
+// Whether `data` is the manifest's file: its size and SHA-256. `progress`
+// (when given) goes from 0 to 100 as the bytes are hashed; `why` gets a short
+// English reason when not.
+bool MatchesManifest(const QByteArray &data, const release::File &file, QString *why = nullptr, std::atomic<int> *progress = nullptr);
+
+// The file in which `updater` leaves the version it installed and started;
+// the program takes it into its settings at the next start.
+QString InstalledVersionFile();
+// Takes the version `updater` left into [Application] Version and removes
+// the file. False when there was none (or not a version).
+bool ApplyInstalledVersion();

@@ -802,6 +802,7 @@ void Tfrm_vypujcka::FormActivate()
 
     if (Mode == QLatin1String("VYPUJC")) {
         activateNew();
+        applyPreset();
     } else {
         const bool returned = Mode == QLatin1String("EDIT_VRAC") || Mode == QLatin1String("SHOW_VRAC");
         lblDobaPujceni->setVisible(returned);
@@ -885,6 +886,37 @@ void Tfrm_vypujcka::activateNew()
         e->clear();
         e->setEnabled(true);
     }
+}
+
+void Tfrm_vypujcka::applyPreset()
+{
+    const QList<int> goods = PresetGoods;
+    const QDateTime from = PresetFrom, to = PresetTo;
+    PresetGoods.clear();
+    PresetFrom = PresetTo = QDateTime();
+    if (from.isValid() && to.isValid()) {
+        QSignalBlocker b1(DateTimePickerOdDatum), b2(DateTimePickerOdCas), b3(DateTimePickerDoDatum), b4(DateTimePickerDoCas);
+        DateTimePickerOdDatum->setDate(from.date());
+        DateTimePickerOdCas->setTime(QTime(from.time().hour(), from.time().minute()));
+        DateTimePickerDoDatum->setDate(to.date());
+        DateTimePickerDoCas->setTime(QTime(to.time().hour(), to.time().minute()));
+    }
+    int k = 0;
+    for (int id : goods) {
+        const int position = m_goods->find(id);
+        if (position <= 0 || k >= SlotCount)
+            continue;
+        Slot &s = goodsSlots[size_t(k)];
+        s.check->setChecked(true);
+        checkZboziClick(k + 1);
+        NastavZbozi(position, s.nazev);
+        // The tab of the slot and those before it are shown, as "Další" shows them.
+        for (int tab = 1; tab <= 1 + k / 3; ++tab)
+            PageControlMain->setTabVisible(tab, true);
+        ++k;
+    }
+    if (from.isValid() && to.isValid())
+        dobaPujceni();
 }
 
 bool Tfrm_vypujcka::loadRental()

@@ -35,6 +35,10 @@ public:
     bool LentBefore = true;
     bool LentAfter = true;
     int LoadedNumber = 0;
+    // "VYPUJC" from the planner: these goods go into the first slots and the
+    // period into the dates; taken once by the next activation.
+    QList<int> PresetGoods;
+    QDateTime PresetFrom, PresetTo;
 
     // One goods slot's controls.
     struct Slot {
@@ -117,6 +121,7 @@ private:
     void PoleZakaznikuClearAndSet();
     void PoleZboziClearAndSet();
     void activateNew();
+    void applyPreset();
     bool loadRental();
     void finalEnabling();
     QString text(const char *key) const;

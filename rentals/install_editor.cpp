@@ -2,6 +2,7 @@
 
 #include "base/dialogs.h"
 #include "base/mainhost.h"
+#include "base/shared.h"
 #include "lists/openers.h"
 #include "rentals/frm_vypujcka.h"
 
@@ -16,6 +17,17 @@ void InstallRentalEditor(MainHost &main)
             return;
         e->Mode = mode;
         e->RecordId = rentId;
+        ShowModal(e);
+    };
+    Open().newRentalWithGoods = [e = QPointer<Tfrm_vypujcka>(editor)](const QList<int> &goods, const QDateTime &from,
+                                                                       const QDateTime &to) {
+        if (!e || !PassLoginGuard())
+            return;
+        e->Mode = QStringLiteral("VYPUJC");
+        e->RecordId = 0;
+        e->PresetGoods = goods;
+        e->PresetFrom = from;
+        e->PresetTo = to;
         ShowModal(e);
     };
 }

@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth imagemagick poppler-utils unzip
   fonts-dejavu-core ccache
   libqrencode-dev libzint-dev zbar-tools qtkeychain-qt6-dev xdg-utils
-  desktop-file-utils appstream
+  desktop-file-utils appstream python3
   dpkg-dev x11-utils
 )
 missing=()

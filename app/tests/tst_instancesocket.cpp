@@ -1,10 +1,16 @@
 // The single-instance socket: one per program folder, so `--show` and the
-// updater reach the copy of their own folder and no other.
+// updater reach the copy of their own folder and no other; a copy with a
+// window open answers "busy" to an update's quit and stays.
 #include "app/instancesocket.h"
+#include "base/appexception.h"
+#include "base/dialogs.h"
+#include "tests/testdb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QDialog>
 #include <QLocalServer>
+#include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,6 +21,7 @@ private slots:
     void folderHash();
     void sameFolderSameNameWhateverTheSpelling();
     void eachFolderListensOnItsOwn();
+    void busyWhileAWindowIsOpen();
 };
 
 void TestInstanceSocket::folderHash_data()
@@ -66,6 +73,52 @@ void TestInstanceSocket::eachFolderListensOnItsOwn()
     InstanceSocket third;
     QVERIFY(!third.listen());
     qunsetenv("KOLVEX_HOME");
+}
+
+void TestInstanceSocket::busyWhileAWindowIsOpen()
+{
+    QTemporaryDir home, runtime;
+    qputenv("KOLVEX_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    InstanceSocket socket;
+    QVERIFY(socket.listen());
+    int quits = 0;
+    TerminateHook() = [&](int) { ++quits; };
+    // A request over the socket, answered by this thread's event loop.
+    auto ask = [](const QByteArray &request) {
+        QLocalSocket c;
+        c.connectToServer(InstanceSocket::socketPath());
+        if (!QTest::qWaitFor([&] { return c.state() == QLocalSocket::ConnectedState; }, 5000))
+            return QByteArray("<no connection>");
+        c.write(request + '\n');
+        QByteArray answer;
+        (void)QTest::qWaitFor([&] {
+            answer += c.readAll();
+            return answer.endsWith('\n');
+        }, 5000);
+        return answer;
+    };
+    const QByteArray exe = QFile::encodeName(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath());
+    ScriptedMessages msgs;
+    QByteArray stateInside, quitInside;
+    msgs.onModal = [&](QDialog *) {
+        stateInside = ask("state");
+        quitInside = ask("quit");
+        return int(QDialog::Accepted);
+    };
+    QDialog editor;
+    ShowModal(&editor);
+    QCOMPARE(stateInside, "busy " + exe + '\n');
+    QCOMPARE(quitInside, QByteArray("busy\n"));
+    QCOMPARE(quits, 0);
+    // Nothing open: ready, and a quit ends it.
+    QCOMPARE(ask("state"), "ready " + exe + '\n');
+    QCOMPARE(ask("quit"), QByteArray("ok\n"));
+    QTRY_COMPARE(quits, 1);
+    TerminateHook() = nullptr;
+    ResetTerminateRequested();
+    qunsetenv("KOLVEX_HOME");
+    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 QTEST_MAIN(TestInstanceSocket)

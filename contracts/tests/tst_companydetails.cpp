@@ -28,6 +28,8 @@ private slots:
     void init();
     void cleanup();
     void opensWithTheShopAndTheSettings();
+    void accountCheckedAsTyped_data();
+    void accountCheckedAsTyped();
     void saveWritesTheShopAndTheSettings_data();
     void saveWritesTheShopAndTheSettings();
     void stornoKeepsTheRowButNotTheVatPayer();
@@ -378,7 +380,9 @@ void TestCompanyDetails::englishTexts()
         m_form->editTel1->setText(QStringLiteral("603 123 456"));
         m_form->editEmail->setText(QStringLiteral("info@tulipan.cz"));
         m_form->editPopisU1->setText(QStringLiteral("Hlavní účet"));
-        m_form->editCisloU1->setText(QStringLiteral("2701234567/2010"));
+        m_form->editCisloU1->setText(QStringLiteral("1234567899/2010"));
+        m_form->editPopisU2->setText(QStringLiteral("Starý účet"));
+        m_form->editCisloU2->setText(QStringLiteral("123456789/0100"));
         QImage logo(260, 180, QImage::Format_ARGB32);
         logo.fill(Qt::white);
         {
@@ -398,6 +402,29 @@ void TestCompanyDetails::englishTexts()
         QCoreApplication::processEvents();
         m_form->grab().save(shots + QStringLiteral("/company-details-texts.png"));
     }
+}
+
+void TestCompanyDetails::accountCheckedAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // "-": the invalid-account note; empty: nothing shown
+    QTest::newRow("Czech account with prefix") << "19-2000145399/0800" << "IBAN: CZ65 0800 0000 1920 0014 5399";
+    QTest::newRow("typed as IBAN") << "CZ6508000000192000145399" << "IBAN: CZ65 0800 0000 1920 0014 5399";
+    QTest::newRow("check digits wrong") << "123456789/0100" << "-";
+    QTest::newRow("IBAN with a wrong check") << "CZ66 0800 0000 1920 0014 5399" << "-";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestCompanyDetails::accountCheckedAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    m_form->show();
+    m_form->editCisloU3->clear();
+    QTest::keyClicks(m_form->editCisloU3, typed);
+    const QString invalid = Tr(QStringLiteral("frmOurCompany"), QStringLiteral("STR_ACCOUNT_INVALID"));
+    QCOMPARE(m_form->lblIbanU3->text(), shown == QLatin1String("-") ? invalid : shown);
+    QCOMPARE(m_form->lblIbanU3->isVisibleTo(m_form.get()), !shown.isEmpty());
 }
 
 QTEST_MAIN(TestCompanyDetails)

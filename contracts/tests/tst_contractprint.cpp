@@ -38,10 +38,13 @@ private slots:
     void contractPdf();
     void printBothThroughThePreviews();
     void noRentalPrintsNothing();
+    void longNamesWrapped();
 
 private:
     // The text of a PDF file (pdftotext, layout kept); its page count in `pages`.
     static QString pdfText(const QString &file, int *pages = nullptr);
+    // The text in drawing order with every space and line end taken out.
+    static QString rawCharacters(const QString &file);
     void seedShopAndRentals();
 
     std::unique_ptr<TestDatabase> m_db;
@@ -151,6 +154,16 @@ QString TestContractPrint::pdfText(const QString &file, int *pages)
         *pages = m.hasMatch() ? m.captured(1).toInt() : -1;
     }
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString TestContractPrint::rawCharacters(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    QString t = QString::fromUtf8(p.readAllStandardOutput());
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return t;
 }
 
 // ------------------------------------------------------------ the dialog
@@ -376,8 +389,9 @@ void TestContractPrint::contractPdf()
         QVERIFY2(text.contains(e), qPrintable(QStringLiteral("missing: ") + e + QStringLiteral("\n") + text));
     QVERIFY(!text.contains(QStringLiteral("s DPH")));
     // Both signature blocks of each party carry its name: shop twice, borrower twice.
-    QCOMPARE(text.count(QStringLiteral("Půjčovna Tulipán s.r.o.")), 3);
-    QCOMPARE(text.count(QStringLiteral("Svoboda stavby a.s.")), 3);
+    const QString chars = rawCharacters(file);
+    QCOMPARE(int(chars.count(QStringLiteral("PůjčovnaTulipáns.r.o."))), 3);
+    QCOMPARE(int(chars.count(QStringLiteral("Svobodastavbya.s."))), 3);
 }
 
 void TestContractPrint::printBothThroughThePreviews()
@@ -452,6 +466,58 @@ void TestContractPrint::noRentalPrintsNothing()
     dialog.btnPrint->click();
     QCOMPARE(shown, 0);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestContractPrint::longNamesWrapped()
+{
+    // The longest names the windows take: 64 characters, one without a space.
+    const QString shop = QStringLiteral("Půjčovna stavebních strojů a zahradní techniky Horní Dolní spol.");
+    const QString firm = QStringLiteral("Nejdelšíjménoodběratelebezjedinémezerykterésezalomívprostředslov");
+    QCOMPARE(shop.size(), 64);
+    QCOMPARE(firm.size(), 64);
+    SqlExecutor &sql = m_m->vypujcka->IBSQL1;
+    sql.exec(QStringLiteral("UPDATE KOLVEX SET NAZEV=?"), {shop});
+    sql.exec(QStringLiteral("UPDATE CUSTOMERS SET FIRMA=? WHERE ID=5"), {firm});
+    m_m->main.CommitWork();
+    m_report->Prepare(10);
+    const QString file = m_out.filePath(QStringLiteral("long-names.pdf"));
+    QVERIFY(m_report->SaveAsPdf(file));
+    int pages = 0;
+    const QString text = pdfText(file, &pages);
+    QCOMPARE(pages, 1);
+    QVERIFY(!text.contains(QChar(0x2026))); // nothing cut with "…"
+    // Every character, in the party block and under both signatures of each party.
+    QString compact = shop;
+    compact.remove(u' ');
+    const QString chars = rawCharacters(file);
+    QCOMPARE(int(chars.count(compact)), 3);
+    QCOMPARE(int(chars.count(firm)), 3);
+    // Every word within the page, the party blocks' names within their column.
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    auto pt = [](double px) { return 10 / 25.4 * 72 + px * 0.75; };
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    int inBlocks = 0;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double x0 = m.captured(1).toDouble(), y0 = m.captured(2).toDouble(), x1 = m.captured(3).toDouble();
+        const QString w = m.captured(5);
+        QVERIFY2(x1 <= pt(718) + 0.5, qPrintable(w));
+        const bool name = (shop.split(u' ').contains(w) && w.size() > 3) || (w.size() >= 6 && firm.contains(w));
+        if (name && y0 < pt(300)) {
+            ++inBlocks;
+            // Between the label column and the IČO column.
+            QVERIFY2(x0 >= pt(105) - 0.5 && x1 <= pt(249) + 0.5,
+                     qPrintable(QStringLiteral("%1 at %2…%3").arg(w).arg(x0).arg(x1)));
+        }
+    }
+    QVERIFY(inBlocks >= 8);
+    const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
+    if (!shots.isEmpty())
+        QFile::copy(file, shots + QStringLiteral("/contract-long-names.pdf"));
 }
 
 QTEST_MAIN(TestContractPrint)

@@ -42,6 +42,7 @@ private slots:
     void tieNamesTheFirstRowRead();
     void lastOneAheadBeginsCountdownEnds();
     void withoutConnectionEverythingIsZero();
+    void aggregateAgreesWithTheRows();
     void closing_data();
     void closing();
     void panelInTheMainWindow();
@@ -247,6 +248,49 @@ void TestEventsPanel::withoutConnectionEverythingIsZero()
     QCOMPARE(m_panel->lblCelkRez->text(), QStringLiteral("1"));
     QCOMPARE(m_panel->lblCelkPujc->text(), QStringLiteral("1"));
     QVERIFY(m_panel->TimerMain->isActive());
+}
+
+void TestEventsPanel::aggregateAgreesWithTheRows()
+{
+    // Times on every edge the counts have: midnight on both sides of today,
+    // exactly now, a millisecond either side, ties within a minute, no time.
+    const QDateTime times[] = {
+        QDateTime(kNow.date(), QTime(0, 0)), QDateTime(kNow.date().addDays(1), QTime(0, 0)),
+        QDateTime(kNow.date(), QTime(23, 59, 59, 999)), QDateTime(kNow.date().addDays(-1), QTime(23, 59, 59, 999)),
+        kNow, kNow.addMSecs(1), kNow.addMSecs(-1), kNow.addSecs(7 * 60 + 59), kNow.addSecs(7 * 60 + 1),
+        kNow.addSecs(8 * 60), kNow.addDays(3), kNow.addDays(-40), QDateTime()};
+    QList<EventRow> reservations, rentals;
+    int id = 0;
+    for (const QDateTime &t : times) {
+        ++id;
+        m_m->zbozi->IBSQL1.exec(QStringLiteral("INSERT INTO RESERVE (ID, ID_ZBOZI, OD_CAS, VLASTNIK) VALUES (?, 1, ?, ?)"),
+                                {id, t.isValid() ? QVariant(t) : QVariant(), QStringLiteral("R%1").arg(id)});
+        reservations.append({t, QStringLiteral("R%1").arg(id)});
+        for (int state : {1, 0}) {
+            const int rentId = id * 2 + state;
+            m_m->vypujcka->IBSQL1.exec(
+                QStringLiteral("INSERT INTO RENT (ID, EVID_CISLO, STAV_PUJC, PUJC_DO) VALUES (?, ?, ?, ?)"),
+                {rentId, 1000 + rentId, state, t.isValid() ? QVariant(t) : QVariant()});
+            if (state == 1)
+                rentals.append({t, QString::number(1000 + rentId)});
+        }
+    }
+    m_m->main.CommitWork();
+    // Seen from several moments: the counts as CountEvents gives them over the rows.
+    for (const QDateTime &at : {kNow, kNow.addSecs(-30), kNow.addSecs(7 * 60), QDateTime(kNow.date(), QTime(0, 0))}) {
+        const EventTotals totals = ReadEventCounts(m_m->zbozi->IBSQL1, at);
+        const EventCounts pairs[2][2] = {{totals.reservations, CountEvents(reservations, at)},
+                                         {totals.rentals, CountEvents(rentals, at)}};
+        for (const auto &[got, want] : pairs) {
+            const QString where = at.toString(Qt::ISODateWithMs);
+            QVERIFY2(got.total == want.total, qPrintable(where));
+            QVERIFY2(got.today == want.today, qPrintable(where));
+            QVERIFY2(got.coming == want.coming, qPrintable(where));
+            QVERIFY2(got.expired == want.expired, qPrintable(where));
+            QVERIFY2(got.nearestMinutes == want.nearestMinutes, qPrintable(where));
+            QVERIFY2(got.nearestName == want.nearestName, qPrintable(where + QLatin1Char(' ') + got.nearestName));
+        }
+    }
 }
 
 void TestEventsPanel::closing_data()

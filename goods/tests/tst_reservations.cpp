@@ -54,6 +54,7 @@ private slots:
     void editingKeepsTheCounterAndDoesNotClashWithItself();
     void deleteLowersTheCounter();
     void newReservationDefaultsAndStatusLines();
+    void newReservationFromAChosenDay();
     void ownerListOfCustomers();
     void calendarItems();
 
@@ -299,6 +300,28 @@ void TestReservations::newReservationDefaultsAndStatusLines()
         lines << r->lblVypujceno1->text() << r->lblVypujceno2->text();
     });
     QCOMPARE(lines, (QStringList{fr("STR_NO_PUJCENO"), QString()}));
+}
+
+// Opened from the planner on an empty day: that day at the time now, to the
+// next day; saved as any other.
+void TestReservations::newReservationFromAChosenDay()
+{
+    const int before = counter(2);
+    Tfrm_rezerv r;
+    r.Mode = QStringLiteral("INSERT");
+    r.RecordId = 2;
+    r.ProposedStart = QDate(2027, 2, 20);
+    r.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&r));
+    QCOMPARE(r.datumOd->date(), QDate(2027, 2, 20));
+    QCOMPARE(r.datumDo->date(), QDate(2027, 2, 21));
+    QCOMPARE(r.casOd->time(), QTime(10, 30));
+    r.comboVlastnik->setEditText(QStringLiteral("Novák"));
+    r.btnSaveClick();
+    QCOMPARE(r.result(), int(QDialog::Accepted));
+    QCOMPARE(counter(2), before + 1);
+    QCOMPARE(m_m->zbozi->IBSQL1.scalar(QStringLiteral("SELECT OD_CAS FROM RESERVE WHERE ID=?"), {r.ReservationId}).toDateTime(),
+             QDateTime(QDate(2027, 2, 20), QTime(10, 30)));
 }
 
 void TestReservations::ownerListOfCustomers()

@@ -72,6 +72,8 @@ private:
 
 void TestInvoiceBook::init()
 {
+    // Amounts in a known number format.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     Settings = TSettings();
     Settings.Db.Connected = true;
     Settings.UserSettings.RequireLogin = false;
@@ -102,6 +104,7 @@ void TestInvoiceBook::build()
 
 void TestInvoiceBook::cleanup()
 {
+    QLocale::setDefault(QLocale::system());
     m_book.reset();
     m_editor.reset();
     m_report.reset();
@@ -171,10 +174,11 @@ void TestInvoiceBook::totals_data()
 {
     QTest::addColumn<QList<double>>("prices");
     QTest::addColumn<QString>("total");
-    QTest::newRow("99.5 + 100.5") << QList<double>{99.5, 100.5} << "200";
-    QTest::newRow("halves to even") << QList<double>{0.5, 1.5, 2.5} << "4";
-    QTest::newRow("below 1 shows 0") << QList<double>{0.4} << "0";
-    QTest::newRow("none") << QList<double>{} << "0";
+    QTest::newRow("99.5 + 100.5") << QList<double>{99.5, 100.5} << "200.00";
+    QTest::newRow("hellers are kept") << QList<double>{632.23, 1710.74} << "2,342.97";
+    QTest::newRow("each row as shown") << QList<double>{0.125, 0.125} << "0.26";
+    QTest::newRow("below 1") << QList<double>{0.4} << "0.40";
+    QTest::newRow("none") << QList<double>{} << "0.00";
 }
 
 void TestInvoiceBook::totals()
@@ -244,14 +248,14 @@ void TestInvoiceBook::reloadAfterCancelling()
     rows::addInvoice(sql, 2, 2, QDate(2026, 3, 3), 50.5);
     m_m->main.CommitWork();
     build();
-    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("150"));
+    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("150.50"));
     QVERIFY(DataModule_faktura->IBQKnihaFaktur->locate(QStringLiteral("ID"), 2));
     m_book->btnStornovat->click();
     // The list comes back through the reload that follows every commit.
     m_m->openAll();
     QCOMPARE(listed(), QList<int>{1});
     QCOMPARE(m_book->labPocetZobraz->text(), QStringLiteral("1"));
-    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("100"));
+    QCOMPARE(m_book->labCenaSDphZobraz->text(), QStringLiteral("100.00"));
     QCOMPARE(m_book->labPocetStorno->text(), QStringLiteral("1"));
 }
 

@@ -17,15 +17,25 @@
 #include "invoicing/tests/invoicerows.h"
 #include "tests/testdb.h"
 
+#include "data/fbclient.h"
+#include "data/writeunit.h"
+
 #include <QComboBox>
+#include <QLabel>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
+#include <thread>
 
 namespace {
+QString tx_report(const char *key)
+{
+    return Tr(QStringLiteral("reportFaktura"), QLatin1String(key));
+}
+
 QString tx(const char *key)
 {
     return Tr(QStringLiteral("frmCreateInvoice"), QLatin1String(key));
@@ -55,6 +65,12 @@ private slots:
     void numberChangeReachesTheRental();
     void failedInsertKeepsTheWindow();
     void uniqueNumberAndSchemaUpgrade();
+    void concurrentSaveOfOneNumber();
+    void invoiceGoneBeforeThePreview();
+    void numberRange_data();
+    void numberRange();
+    void numbersUsedUp();
+    void transferWithoutAccount();
 
 private:
     // Opens the editor in `mode` and runs `check` while it is shown; previews answer at once.
@@ -70,6 +86,9 @@ private:
     std::unique_ptr<Treport_faktura> m_report;
     std::unique_ptr<Treport_prehledFakt> m_overview;
     int m_previews = 0;
+    int m_modalDepth = 0, m_nestedPreviews = 0, m_emptyPreviews = 0;
+    // Runs when the editor's window has closed, before the editor goes on.
+    std::function<void()> m_afterEditor;
 };
 
 void TestInvoiceEditor::init()
@@ -104,6 +123,8 @@ void TestInvoiceEditor::init()
     // As the book opens an invoice: its recipient typed in.
     m_editor->Prefill.recipient.jmeno = QStringLiteral("Jan Novák");
     m_previews = 0;
+    m_modalDepth = m_nestedPreviews = m_emptyPreviews = 0;
+    m_afterEditor = nullptr;
 }
 
 void TestInvoiceEditor::cleanup()
@@ -126,12 +147,26 @@ void TestInvoiceEditor::open(const QString &mode, const std::function<void()> &c
     m_msgs->onModal = [this, check](QDialog *d) {
         if (qobject_cast<QPrintPreviewDialog *>(d)) {
             ++m_previews;
+            // The preview opens only after the editor's own modal loop has ended,
+            // for an invoice that is stored under the number it shows.
+            if (m_modalDepth != 0)
+                ++m_nestedPreviews;
+            if (m_m->faktura->IBSQL1
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM INVOICE WHERE ID=? AND CIS_FAKT IS NOT NULL"),
+                            {m_report->InvoiceId})
+                    .toLongLong()
+                != 1)
+                ++m_emptyPreviews;
             return int(QDialog::Accepted);
         }
+        ++m_modalDepth;
         check();
+        --m_modalDepth;
+        if (m_afterEditor)
+            m_afterEditor();
         return d->result();
     };
-    ShowModal(m_editor.get());
+    m_editor->Execute();
 }
 
 db::RowSet TestInvoiceEditor::invoices()
@@ -535,6 +570,149 @@ void TestInvoiceEditor::uniqueNumberAndSchemaUpgrade()
     QVERIFY2(UpgradeSchema(m_m->main.IBDatabase1, &error), qPrintable(error));
     QVERIFY2(UpgradeSchema(m_m->main.IBDatabase1, &error), qPrintable(error));
     QVERIFY(duplicateRefused());
+}
+
+void TestInvoiceEditor::concurrentSaveOfOneNumber()
+{
+    // Another copy of the program is saving invoice 1 at the same moment: its
+    // row is written but not yet committed when this copy saves the same number.
+    db::LoginParams login;
+    login.password = QStringLiteral("x");
+    db::Attachment other;
+    other.open(m_db->fileName(), login);
+    db::Transaction otherTr(other);
+    otherTr.start();
+    db::execSql(otherTr, QStringLiteral("INSERT INTO INVOICE (ID, CIS_FAKT, STORNO, NAZEV, CENA_S_DPH) "
+                                        "VALUES (90, 1, 0, 'Druhá kopie', 500)"));
+    std::thread commitLater;
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        QCOMPARE(m_editor->editCisloFakt->text(), QStringLiteral("1"));
+        m_editor->editNovyZakFirma->setText(QStringLiteral("Stavby a.s."));
+        m_editor->editCena->setText(QStringLiteral("1210.00"));
+        // The other copy commits while this save waits for its row.
+        commitLater = std::thread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            otherTr.commit();
+        });
+        m_editor->btnSave->click();
+        commitLater.join();
+        // This copy lost: told, the next number offered, the window and its values kept.
+        QVERIFY(m_editor->isVisible());
+        QCOMPARE(m_msgs->infos, QStringList{FormatText(tx("STR_FALSE_NUMBER"), {QStringLiteral("1")})});
+        QCOMPARE(m_editor->editCisloFakt->text(), QStringLiteral("2"));
+        QCOMPARE(m_editor->editNovyZakFirma->text(), QStringLiteral("Stavby a.s."));
+        QCOMPARE(m_previews, 0);
+        m_editor->btnSave->click();
+        QCOMPARE(m_previews, 0); // not while the editor's loop runs
+    });
+    other.close();
+    QCOMPARE(m_previews, 1);
+    QCOMPARE(m_nestedPreviews, 0);
+    QCOMPARE(m_emptyPreviews, 0);
+    QCOMPARE(m_report->Data.number, tx_report("STR_CISLO_FAKT") + QStringLiteral(" 2"));
+    const db::RowSet r = m_m->faktura->IBSQL1.select(QStringLiteral("SELECT CIS_FAKT, NAZEV FROM INVOICE ORDER BY CIS_FAKT"));
+    QCOMPARE(r.rowCount(), 2);
+    QCOMPARE(int(r.toInt(0, 0)), 1);
+    QCOMPARE(r.toString(0, 1), QStringLiteral("Druhá kopie"));
+    QCOMPARE(int(r.toInt(1, 0)), 2);
+    QCOMPARE(r.toString(1, 1), QStringLiteral("Stavby a.s."));
+}
+
+void TestInvoiceEditor::invoiceGoneBeforeThePreview()
+{
+    // Another copy deletes the new invoice between its save and its preview.
+    m_afterEditor = [&] {
+        RunIsql(m_db->fileName(), QStringLiteral("DELETE FROM INVOICE; COMMIT;"));
+    };
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        m_editor->editNovyZakFirma->setText(QStringLiteral("Stavby a.s."));
+        m_editor->btnSave->click();
+    });
+    QCOMPARE(m_previews, 0);
+    QCOMPARE(m_msgs->infos, QStringList{FormatText(tx("STR_NOT_WRITTEN"), {QStringLiteral("1")})});
+    QCOMPARE(m_msgs->questions.size(), 0); // no "keep the invoice?" for one that is not there
+}
+
+void TestInvoiceEditor::numberRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("zero") << "0" << false;
+    QTest::newRow("negative") << "-5" << false;
+    QTest::newRow("past the largest") << "2147483648" << false;
+    QTest::newRow("far past the largest") << "99999999999999" << false;
+    QTest::newRow("the largest") << "2147483647" << true;
+    QTest::newRow("one") << "1" << true;
+}
+
+void TestInvoiceEditor::numberRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, saved);
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        m_editor->editNovyZakFirma->setText(QStringLiteral("Stavby a.s."));
+        m_editor->editCisloFakt->setText(typed);
+        m_editor->btnSave->click();
+        QCOMPARE(m_editor->isVisible(), !saved);
+        if (!saved)
+            m_editor->reject();
+    });
+    const db::RowSet r = invoices();
+    QCOMPARE(r.rowCount(), saved ? 1 : 0);
+    if (saved) {
+        QCOMPARE(r.toString(0, 1), typed);
+        QVERIFY(m_msgs->infos.isEmpty());
+    } else {
+        QCOMPARE(m_msgs->infos, QStringList{FormatText(tx("STR_NUMBER_RANGE"), {typed})});
+    }
+}
+
+void TestInvoiceEditor::numbersUsedUp()
+{
+    rows::addInvoice(m_m->faktura->IBSQL1, 1, 2147483647, QDate(2026, 3, 1), 100);
+    m_m->main.CommitWork();
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        // No proposal past the top, and the reason beside the field.
+        QCOMPARE(m_editor->editCisloFakt->text(), QString());
+        QVERIFY(m_editor->lblNumberInfo->isVisibleTo(m_editor.get()));
+        QCOMPARE(m_editor->lblNumberInfo->text(), tx("STR_NUMBERS_USED_UP"));
+        m_editor->editNovyZakFirma->setText(QStringLiteral("Stavby a.s."));
+        m_editor->editCisloFakt->setText(QStringLiteral("2147483647"));
+        m_editor->btnSave->click();
+        QVERIFY(m_editor->isVisible());
+        QCOMPARE(m_msgs->infos, QStringList{FormatText(tx("STR_FALSE_NUMBER"), {QStringLiteral("2147483647")})});
+        QCOMPARE(m_editor->editCisloFakt->text(), QString());
+        // A free lower number is still taken.
+        m_editor->editCisloFakt->setText(QStringLiteral("7"));
+        m_editor->btnSave->click();
+    });
+    const db::RowSet r = invoices();
+    QCOMPARE(r.rowCount(), 2);
+    QCOMPARE(int(r.toInt(1, 1)), 7);
+    for (int i = 0; i < r.rowCount(); ++i)
+        QVERIFY(r.toInt(i, 1) > 0);
+}
+
+void TestInvoiceEditor::transferWithoutAccount()
+{
+    m_m->faktura->IBSQL1.exec(QStringLiteral("UPDATE KOLVEX SET UCET1_CISLO='', UCET2_CISLO='', UCET3_CISLO=''"));
+    m_m->main.CommitWork();
+    open(QStringLiteral("INSERT_CLEAR"), [&] {
+        QCOMPARE(m_editor->comboUcty->count(), 0);
+        m_editor->editNovyZakFirma->setText(QStringLiteral("Stavby a.s."));
+        m_editor->comboForma->setCurrentIndex(1);
+        m_editor->comboFormaChange(1);
+        m_editor->btnSave->click();
+        QVERIFY(m_editor->isVisible());
+        QCOMPARE(m_msgs->infos, QStringList{tx("STR_NO_ACCOUNT")});
+        // Paid in cash instead, it is saved.
+        m_editor->comboForma->setCurrentIndex(0);
+        m_editor->comboFormaChange(0);
+        m_editor->btnSave->click();
+    });
+    const db::RowSet r = invoices();
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(int(r.toInt(0, 2)), 1);
 }
 
 QTEST_MAIN(TestInvoiceEditor)

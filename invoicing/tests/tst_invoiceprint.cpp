@@ -8,6 +8,7 @@
 #include "base/clock.h"
 #include "base/language.h"
 #include "base/settings.h"
+#include "customers/customerlogic.h"
 #include "invoicing/frm_knihafakt.h"
 #include "invoicing/frm_vystavfakt.h"
 #include "invoicing/install.h"
@@ -17,6 +18,8 @@
 #include "tests/testdb.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -37,6 +40,54 @@ QString pdfText(const QString &file)
     if (!p.waitForFinished(30000))
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The text in the order it is drawn, every space and line end taken out: a
+// name wrapped over lines is found whole when every character was printed.
+QString pdfCharacters(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return QString();
+    QString t = QString::fromUtf8(p.readAllStandardOutput());
+    t.remove(QRegularExpression(QStringLiteral("\\s")));
+    return t;
+}
+
+QString withoutSpaces(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+// The words of a PDF page with their boxes in points.
+struct Word {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+QList<Word> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(30000))
+        return {};
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<Word> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        words << Word{m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")), m.captured(1).toDouble(),
+                      m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+    }
+    return words;
+}
+
+// A position of the printouts (pixels of 96 dpi inside 10 mm margins) in points.
+double pt(double px)
+{
+    return 10 / 25.4 * 72 + px * 0.75;
 }
 
 int pdfPages(const QString &text)
@@ -60,6 +111,10 @@ private slots:
     void invoice();
     void overview();
     void previewOffersPdf();
+    void longNames();
+    void titleForNonPayer_data();
+    void titleForNonPayer();
+    void totalsWithHellersAndCancelled();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -190,7 +245,7 @@ void TestInvoicePrint::overview()
                              book.labCenaSDphZobraz->text(), QStringLiteral("Strana 1"), QStringLiteral("Strana 2")})
         QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing")));
     QCOMPARE(pdfPages(text), 2);
-    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("73870"));
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("73,870.00"));
     if (!screenshotDir().isEmpty()) {
         QFile::copy(file, QDir(screenshotDir()).filePath(QStringLiteral("invoice-overview.pdf")));
         book.comboOdberatel->setCurrentIndex(0);
@@ -225,6 +280,166 @@ void TestInvoicePrint::previewOffersPdf()
     QVERIFY(actions.contains(QStringLiteral("actPdf")));
     QVERIFY(broughtToFront);
     QVERIFY(m_msgs->questions.isEmpty()); // no keep question outside "create"
+}
+
+namespace {
+// 64 characters each: the most the company window and the invoice columns hold.
+const QString kShop = QStringLiteral("Půjčovna stavebních strojů a zahradní techniky Horní Dolní spol.");
+const QString kShopPerson = QStringLiteral("Ing. Marie Nováková-Dvořáková, zástupkyně vedoucího provozovny 1");
+const QString kFirm = QStringLiteral("Stavební společnost Novák, Dvořák, Procházka a synové, v.o.s. CZ");
+const QString kPerson = QStringLiteral("Nejdelšíjménoodběratelebezjedinémezerykterésezalomívprostředslov");
+} // namespace
+
+void TestInvoicePrint::longNames()
+{
+    for (const QString &n : {kShop, kShopPerson, kFirm, kPerson})
+        QCOMPARE(n.size(), 64);
+    Settings.PlatceDPH = true;
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    sql.exec(QStringLiteral("UPDATE KOLVEX SET NAZEV=?, JMENO=?"), {kShop, kShopPerson});
+    sql.exec(QStringLiteral("UPDATE INVOICE SET NAZEV=?, JMENO=? WHERE ID=1"), {kFirm, kPerson});
+    m_m->main.CommitWork();
+    Treport_faktura report;
+    report.PrintMode = QStringLiteral("kniha");
+    report.InvoiceId = 1;
+    const QString file = m_dir.filePath(QStringLiteral("long-names.pdf"));
+    QVERIFY(report.SavePdf(file));
+    const QString chars = pdfCharacters(file);
+    for (const QString &n : {kShop, kShopPerson, kFirm, kPerson})
+        QVERIFY2(chars.contains(withoutSpaces(n)), qPrintable(n + QStringLiteral(" not printed whole")));
+    QCOMPARE(pdfPages(pdfText(file)), 1);
+    // Each name stays in its box: the shop's left of the recipient's box, the
+    // recipient's inside it, nothing past the page's printable area.
+    const double mid = pt(362), right = pt(711 - 8), pageRight = pt(718);
+    int shopWords = 0, recipientWords = 0;
+    for (const Word &w : pdfWords(file)) {
+        QVERIFY2(w.xMax <= pageRight + 0.5, qPrintable(w.text));
+        const bool shop = kShop.split(u' ').contains(w.text) || kShopPerson.split(u' ').contains(w.text);
+        const bool recipient = kFirm.split(u' ').contains(w.text) || (w.text.size() >= 6 && kPerson.contains(w.text));
+        if (w.yMin > pt(240))
+            continue; // the names' area ends above the bank line
+        if (shop && !recipient) {
+            ++shopWords;
+            QVERIFY2(w.xMax <= mid, qPrintable(QStringLiteral("%1 ends at %2, the box at %3").arg(w.text).arg(w.xMax).arg(mid)));
+        } else if (recipient && !shop) {
+            ++recipientWords;
+            QVERIFY2(w.xMin >= mid && w.xMax <= right,
+                     qPrintable(QStringLiteral("%1 at %2…%3, the box %4…%5").arg(w.text).arg(w.xMin).arg(w.xMax).arg(mid).arg(right)));
+        }
+    }
+    QVERIFY(shopWords >= 10);
+    QVERIFY(recipientWords >= 8);
+    if (!screenshotDir().isEmpty())
+        QFile::copy(file, QDir(screenshotDir()).filePath(QStringLiteral("invoice-long-names.pdf")));
+
+    // The overview: both names of a row whole, in their columns.
+    Treport_prehledFakt overview;
+    overview.Od = QDate(2026, 1, 1);
+    overview.Do = QDate(2026, 3, 31);
+    for (int i = 0; i < 45; ++i) {
+        OverviewRow r;
+        r.number = QString::number(2026100 + i);
+        r.issued = QStringLiteral("09.03.2026");
+        r.nazev = kFirm;
+        r.jmeno = kPerson;
+        r.forma = QStringLiteral("Převodem");
+        r.withVat = 1210;
+        r.withoutVat = 1000;
+        overview.Rows << r;
+    }
+    const QString ofile = m_dir.filePath(QStringLiteral("long-names-overview.pdf"));
+    QVERIFY(overview.SavePdf(ofile));
+    const QString ochars = pdfCharacters(ofile);
+    QCOMPARE(int(ochars.count(withoutSpaces(kFirm))), 45);
+    QCOMPARE(int(ochars.count(withoutSpaces(kPerson))), 45);
+    for (const Word &w : pdfWords(ofile)) {
+        QVERIFY2(w.xMax <= pageRight + 0.5, qPrintable(w.text));
+        if (w.text.size() >= 6 && kPerson.contains(w.text))
+            QVERIFY2(w.xMin >= pt(294) - 0.5 && w.xMax <= pt(294 + 114) + 0.5, qPrintable(w.text));
+        if (kFirm.split(u' ').contains(w.text) && w.text.size() >= 6)
+            QVERIFY2(w.xMin >= pt(172) - 0.5 && w.xMax <= pt(172 + 120) + 0.5, qPrintable(w.text));
+    }
+    // Rows that need two lines take more room: the 45 rows run onto a second page.
+    QCOMPARE(pdfPages(pdfText(ofile)), 2);
+}
+
+void TestInvoicePrint::titleForNonPayer_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<bool>("payer");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("Czech, payer") << "czech.ini" << true << QStringList{"FAKTURA A DAŇOVÝ DOKLAD"}
+                                  << QStringList{"Nejsme plátci DPH"};
+    QTest::newRow("Czech, not a payer") << "czech.ini" << false << QStringList{"FAKTURA", "Nejsme plátci DPH"}
+                                        << QStringList{"DAŇOVÝ DOKLAD", "Základ"};
+    QTest::newRow("English, payer") << "english.ini" << true << QStringList{"INVOICE AND TAX DOCUMENT"}
+                                    << QStringList{"Not a VAT payer"};
+    QTest::newRow("English, not a payer") << "english.ini" << false << QStringList{"Invoice", "Not a VAT payer"}
+                                          << QStringList{"TAX DOCUMENT", "Net"};
+}
+
+void TestInvoicePrint::titleForNonPayer()
+{
+    QFETCH(QString, language);
+    QFETCH(bool, payer);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    SetCurrentLanguage(language);
+    LoadLangStr(CurrentLanguage());
+    Settings.PlatceDPH = payer;
+    Treport_faktura report;
+    report.PrintMode = QStringLiteral("kniha");
+    report.InvoiceId = 2;
+    const QString file = m_dir.filePath(QStringLiteral("title.pdf"));
+    QVERIFY(report.SavePdf(file));
+    const QString text = pdfText(file);
+    SetCurrentLanguage(QStringLiteral("czech.ini"));
+    LoadLangStr(CurrentLanguage());
+    for (const QString &s : present)
+        QVERIFY2(text.contains(s), qPrintable(s + QStringLiteral(" missing in:\n") + text));
+    for (const QString &s : absent)
+        QVERIFY2(!text.contains(s), qPrintable(s));
+}
+
+void TestInvoicePrint::totalsWithHellersAndCancelled()
+{
+    Settings.PlatceDPH = true;
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    sql.exec(QStringLiteral("DELETE FROM INVOICE"));
+    rows::addInvoice(sql, 1, 1, QDate(2026, 3, 2), 632.23, QStringLiteral("A"), QString(), {{"CENA_BEZ_DPH", 522.5}});
+    rows::addInvoice(sql, 2, 2, QDate(2026, 3, 3), 1710.74, QStringLiteral("B"), QString(), {{"CENA_BEZ_DPH", 1413.83}});
+    rows::addInvoice(sql, 3, 3, QDate(2026, 3, 4), 500, QStringLiteral("C"), QString(), {{"CENA_BEZ_DPH", 413.22}, {"STORNO", 1}});
+    m_m->main.CommitWork();
+    Tfrm_knihaFakt book;
+    Tfrm_vystavFakt editor;
+    Treport_faktura report;
+    Treport_prehledFakt overview;
+    ConnectInvoicing(&book, &editor, &report, &overview);
+    m_m->openAll();
+    book.show();
+    book.dateOd->setDate(QDate(2026, 1, 1));
+    book.dateDo->setDate(QDate(2026, 3, 31));
+    // The rows' hellers carry into the totals.
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2,342.97"));
+    QCOMPARE(book.lblCenaBezDph2->text(), QStringLiteral("1,936.33"));
+    QVERIFY(!book.labStornoSum->isVisibleTo(&book));
+    // Shown, the cancelled invoice is listed but never in the total; its sum stands apart.
+    book.checkStorno->setChecked(true);
+    QCOMPARE(book.labPocetZobraz->text(), QStringLiteral("3"));
+    QCOMPARE(book.labCenaSDphZobraz->text(), QStringLiteral("2,342.97"));
+    QVERIFY(book.labStornoSum->isVisibleTo(&book));
+    QCOMPARE(book.labStornoSum->text(), FormatText(Tr(QStringLiteral("frmInvoices"), QStringLiteral("STR_STORNO_SUM")),
+                                                   {QStringLiteral("1"), QStringLiteral("500.00")}));
+    m_msgs->onModal = [](QDialog *) { return int(QDialog::Accepted); };
+    book.btnTiskPrehled->click();
+    const QString file = m_dir.filePath(QStringLiteral("totals.pdf"));
+    QVERIFY(overview.SavePdf(file));
+    const QString text = pdfText(file);
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Celkem\\s+2,342.97 Kč\\s+1,936.33 Kč"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Stornované \\(nezapočteny\\)\\s+500.00 Kč"))), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("(storno)")));
+    QVERIFY(!text.contains(QStringLiteral("2,842.97")));
 }
 
 QTEST_MAIN(TestInvoicePrint)

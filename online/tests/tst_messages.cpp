@@ -1,7 +1,9 @@
 // News messages: reading the message files (CR LF or LF, UTF-8 or
-// Windows-1250, header only), writing one back as read and reading it again,
-// and the messages window listing the shop's language and marking the
-// selected message read after three seconds, not before.
+// Windows-1250, header only), files that are no regular file of a sane size
+// skipped with a line in bug.log, writing one back as read and reading it
+// again, the messages window listing the shop's language and marking the
+// selected message read after three seconds, not before; one messages window
+// at a time, and no reminder question over another window.
 #include "app/program.h"
 #include "app/zelmanto.h"
 #include "base/dialogs.h"
@@ -11,6 +13,7 @@
 #include "base/settings.h"
 #include "online/frm_zpravy.h"
 #include "online/messagefiles.h"
+#include "goods/frm_goods.h"
 #include "tests/testdb.h"
 
 #include <QDir>
@@ -19,6 +22,8 @@
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +64,9 @@ private slots:
     void deletedMessageIsNotMarked();
     void mainWindowCommands_data();
     void mainWindowCommands();
+    void unsafeFilesSkipped_data();
+    void unsafeFilesSkipped();
+    void oneWindowAndOneQuestionAtATime();
 
 private:
     QString mes(const QString &name) const { return m_home->filePath(QStringLiteral("messages/") + name); }
@@ -252,6 +260,76 @@ void TestMessages::mainWindowCommands()
     // What other parts (the goods reminder) use.
     QVERIFY(Open().unreadMessages && Open().showMessages);
     QCOMPARE(Open().unreadMessages(), 1);
+}
+
+void TestMessages::unsafeFilesSkipped_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("190 MB sparse file") << "sparse";
+    QTest::newRow("2 MB file") << "large";
+}
+
+void TestMessages::unsafeFilesSkipped()
+{
+    QFETCH(QString, kind);
+    writeBytes(mes(QStringLiteral("good.mes")), "czech.ini\r\nFalse\r\nA\r\nD\r\n\r\nText\r\n");
+    const QString bad = mes(QStringLiteral("bad.mes"));
+    if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(bad).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), bad));
+    } else {
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("czech.ini\r\nFalse\r\nB\r\nD\r\n\r\n");
+        if (kind == QLatin1String("sparse"))
+            QVERIFY(f.resize(190ll * 1024 * 1024));
+        else
+            f.write(QByteArray(2 * 1024 * 1024, 'x'));
+    }
+    // Returns (a FIFO or /dev/zero once held the program for good).
+    const QList<TMessage> all = ReadMessages();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().fileName, QStringLiteral("good.mes"));
+    QCOMPARE(UnreadMessages(), 1);
+    const QString log = QString::fromUtf8(readBytes(m_home->filePath(QStringLiteral("bug.log"))));
+    QVERIFY2(log.contains(QStringLiteral("Message file %1 skipped: ").arg(bad)), qPrintable(log));
+}
+
+void TestMessages::oneWindowAndOneQuestionAtATime()
+{
+    m_home.reset();
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    writeBytes(db.folder() + QStringLiteral("/messages/1.mes"), "czech.ini\r\nFalse\r\nA\r\nD\r\n\r\n");
+    Program p(false);
+    p.CreateWindowsAndModules();
+    Settings.Language = QStringLiteral("czech.ini");
+    auto *goods = p.main->findChild<Tfrm_goods *>();
+    QVERIFY(goods);
+    int windows = 0;
+    bool reminderWaited = false;
+    m_msgs->onModal = [&](QDialog *d) {
+        if (d->objectName() == QLatin1String("frm_zpravy")) {
+            ++windows;
+            // Asked again while it is open (the reminder, the update pass).
+            Open().showMessages();
+            // The reminder's turn comes while this window is open: it waits.
+            goods->TimerKontrolyTimer();
+            reminderWaited = m_msgs->questions.isEmpty() && goods->TimerKontroly->isActive();
+        }
+        return int(QDialog::Accepted);
+    };
+    Open().showMessages();
+    QCOMPARE(windows, 1);
+    QVERIFY(reminderWaited);
+    // Its turn once nothing else is open: one question.
+    goods->TimerKontroly->stop();
+    m_msgs->answers = {false};
+    goods->TimerKontrolyTimer();
+    QCOMPARE(m_msgs->questions.size(), 1);
 }
 
 QTEST_MAIN(TestMessages)

@@ -48,6 +48,7 @@ private slots:
     void periodCheckAndRentalTime();
     void returnButton();
     void newRentalIsStoredCompacted();
+    void presetGoodsAndPeriod();
     void evidenceNumber_data();
     void evidenceNumber();
     void customerChecks();
@@ -526,6 +527,49 @@ void TestRentalEditor::newRentalIsStoredCompacted()
             QVERIFY(!e.goodsSlots[3].check->isChecked());
             QVERIFY(!e.PageControlMain->isTabVisible(2));
         }();
+        return QDialog::Rejected;
+    });
+}
+
+// The planner's free goods start a rental: the goods in the first slots, the
+// period in the dates, once; the save stores them as chosen by hand.
+void TestRentalEditor::presetGoodsAndPeriod()
+{
+    const QDateTime from(QDate(2024, 6, 14), QTime(8, 0)), to(QDate(2024, 6, 17), QTime(18, 30));
+    m_editor->PresetGoods = {2, 5, 6, 8};
+    m_editor->PresetFrom = from;
+    m_editor->PresetTo = to;
+    const int r = open(QStringLiteral("VYPUJC"), 0, [&](Tfrm_vypujcka &e) {
+        [&] {
+            const QStringList names{QStringLiteral("Pila"), QStringLiteral("Žebřík"), QStringLiteral("Lešení"),
+                                    QStringLiteral("Kompresor")};
+            for (int k = 0; k < 4; ++k) {
+                QVERIFY(e.goodsSlots[size_t(k)].check->isChecked());
+                QCOMPARE(e.goodsSlots[size_t(k)].nazev->currentText(), names[k]);
+                QVERIFY(e.goodsSlots[size_t(k)].nazev->isEnabled());
+            }
+            QVERIFY(!e.goodsSlots[4].check->isChecked());
+            QCOMPARE(e.goodsSlots[0].cena[0]->text(), QStringLiteral("200"));
+            QCOMPARE(e.editZalohaCelk->text(), QStringLiteral("600"));
+            QVERIFY(e.PageControlMain->isTabVisible(2));
+            QVERIFY(!e.PageControlMain->isTabVisible(3));
+            QCOMPARE(e.DateTimePickerOdDatum->date(), from.date());
+            QCOMPARE(e.DateTimePickerOdCas->time(), from.time());
+            QCOMPARE(e.DateTimePickerDoDatum->date(), to.date());
+            QCOMPARE(e.DateTimePickerDoCas->time(), to.time());
+        }();
+        chooseCustomer(e, 1);
+        e.btnSaveClick();
+        return e.result();
+    });
+    QCOMPARE(r, int(QDialog::Accepted));
+    const db::RowSet rg = sql().select(QStringLiteral("SELECT ID_ZBOZI FROM RENT_GOOD ORDER BY ID"));
+    QCOMPARE(rg.rowCount(), 4);
+    QCOMPARE(rg.toInt(3, 0), 8);
+    QCOMPARE(sql().scalar(QStringLiteral("SELECT PUJC_DO FROM RENT")).toDateTime(), to);
+    // Taken once: the next new rental starts empty.
+    open(QStringLiteral("VYPUJC"), 0, [](Tfrm_vypujcka &e) {
+        [&] { QVERIFY(!e.goodsSlots[0].check->isChecked()); }();
         return QDialog::Rejected;
     });
 }
