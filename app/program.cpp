@@ -15,6 +15,7 @@
 #include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "customers/install.h"
+#include "import/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
 #include "planner/install.h"
@@ -127,6 +128,8 @@ void Program::CreateWindowsAndModules()
     dataModuleUser = std::make_unique<TDataModule_user>(*dataModuleMain);
     created(QStringLiteral("TDataModule_user"));
     InstallUsers(*main);
+    // Data → import of customers and goods from files.
+    InstallImport(*main);
     formsReady = true;
     SetFormsReady(true);
 

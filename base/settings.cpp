@@ -334,6 +334,8 @@ void LoadSettings()
     s.RemindControls = ini.readInt(kOthers, QStringLiteral("RemindControls"), 14);
     // Inspection reminders are on in a new installation; "False" switches them off.
     s.RemindControlsUse = ini.readBool(kOthers, QStringLiteral("RemindControlsUse"), YesNo::OnUnlessFalse);
+    s.Import.Customers = ini.readString(QStringLiteral("Import"), QStringLiteral("Customers"));
+    s.Import.Goods = ini.readString(QStringLiteral("Import"), QStringLiteral("Goods"));
     s.DefaultTextContract = ini.readInt(kOthers, QStringLiteral("DefaultTextContract"), 1);
 
     // The currency lives beside the price rates; older files kept it under Others.
@@ -436,6 +438,14 @@ bool SettingsSaved(const IniFile &ini, bool saved)
 
 // ---------------------------------------------------------------------------
 // Program settings
+
+bool SaveImportSettings()
+{
+    IniFile ini(SettingsFilePath());
+    ini.writeString(QStringLiteral("Import"), QStringLiteral("Customers"), Settings.Import.Customers);
+    ini.writeString(QStringLiteral("Import"), QStringLiteral("Goods"), Settings.Import.Goods);
+    return SettingsSaved(ini, ini.save());
+}
 
 bool SaveProgramSettings()
 {

@@ -217,6 +217,13 @@ struct TWindowPlacement {
     QRect rect() const { return QRect(Left, Top, Width, Height); }
 };
 
+// The column mappings of the last imports: "FIELD=file heading" pairs joined by
+// tabs, one text per kind of import (section [Import]).
+struct TImportSettings {
+    QString Customers;
+    QString Goods;
+};
+
 struct TSettings {
     TParamsColumn CustomersColumn;
     TParamsColumn GoodsColumn;
@@ -273,6 +280,8 @@ struct TSettings {
 
     int Messages = 0;             // number of the last news message fetched
     bool FaultMailReport = true;  // offer the error report after an unhandled error
+
+    TImportSettings Import;
 };
 
 extern TSettings Settings;
@@ -286,6 +295,9 @@ void LoadSettings();
 // Writes the program settings of Settings into settings.ini. False when the
 // file could not be written.
 bool SaveProgramSettings();
+
+// Writes only the [Import] section. False when the file could not be written.
+bool SaveImportSettings();
 
 // The end of every save of settings.ini: a failed one is logged and the user
 // is told, once until a save succeeds again. Returns `saved`.
