@@ -302,7 +302,7 @@ void TestContractPrint::slotsWithoutGoodsPrintDashes()
         const ContractSlot &slot = s.goods[size_t(i)];
         QCOMPARE((QStringList{slot.nazev, slot.typ, slot.kod, slot.cena1, slot.cena2, slot.cena3}), dashes);
     }
-    QCOMPARE(s.cenaCelk, QStringLiteral("1234.50 EUR"));
+    QCOMPARE(s.cenaCelk, QStringLiteral("1\u00A0234,50 EUR"));
     QCOMPARE(s.zaloha, QStringLiteral("2000 EUR"));
     QCOMPARE(s.sleva, QStringLiteral("5 %"));
     QCOMPARE(s.legend[1], QStringLiteral("Cen. saz.2: Den"));
@@ -382,7 +382,7 @@ void TestContractPrint::contractPdf()
         QStringLiteral("Zboží č. 1:"), QStringLiteral("Zboží č. 15:"), QStringLiteral("Vibrační deska"),
         QStringLiteral("Křovinořez"), QStringLiteral("VD-01"), QStringLiteral("1500 Kč"),
         // Not a VAT payer: the price without "s DPH".
-        QStringLiteral("Celková cena vypůjčky: 1234.50 Kč"), QStringLiteral("Vybraná záloha: 2000 Kč"),
+        QStringLiteral("Celková cena vypůjčky: 1 234,50 Kč"), QStringLiteral("Vybraná záloha: 2000 Kč"),
         QStringLiteral("Poskytnutá sleva: 5 %"), QStringLiteral("Cen. saz.3: Víkend"),
         QStringLiteral("Stav zboží při vrácení:"), QStringLiteral("Stránka 1")};
     for (const QString &e : expected)

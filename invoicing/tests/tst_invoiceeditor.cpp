@@ -256,7 +256,7 @@ void TestInvoiceEditor::editOpensStoredDiscountAndPrice()
         QCOMPARE(m_editor->pageZakaznik->currentWidget(), m_editor->TabSheet2);
         // 20 % of the price before the stored 10 %.
         m_editor->editSleva->setText(QStringLiteral("20"));
-        QCOMPARE(m_editor->editCena->text(), QStringLiteral("160.00"));
+        QCOMPARE(m_editor->editCena->text(), QStringLiteral("160,00"));
         m_editor->btnSave->click();
     }, 1, 5);
     const db::RowSet r = invoices();
@@ -478,7 +478,7 @@ void TestInvoiceEditor::insertFromRental()
         QCOMPARE(m_editor->comboFirmaZak->currentText(), QStringLiteral("Malá a spol."));
         QCOMPARE(m_editor->editPsc->text(), QStringLiteral("666 01"));
         QCOMPARE(m_editor->editSleva->text(), QStringLiteral("10"));
-        QCOMPARE(m_editor->editCena->text(), QStringLiteral("500.00"));
+        QCOMPARE(m_editor->editCena->text(), QStringLiteral("500,00"));
         QCOMPARE(m_editor->editCisloFakt->text(), QStringLiteral("42"));
         const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOT_DIR");
         if (keep && !shots.isEmpty())

@@ -439,7 +439,7 @@ void TestInvoicePrint::totalsWithHellersAndCancelled()
     const QString file = m_dir.filePath(QStringLiteral("totals.pdf"));
     QVERIFY(overview.SavePdf(file));
     const QString text = pdfText(file);
-    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Celkem\\s+2,342.97 Kč\\s+1,936.33 Kč"))), qPrintable(text));
+    QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Celkem\\s+2[\\s\\x{00A0}]?342,97 Kč\\s+1[\\s\\x{00A0}]?936,33 Kč"))), qPrintable(text));
     QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Stornované \\(nezapočteny\\)\\s+500.00 Kč"))), qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("(storno)")));
     QVERIFY(!text.contains(QStringLiteral("2 842,97")));

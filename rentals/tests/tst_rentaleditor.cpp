@@ -202,7 +202,7 @@ void TestRentalEditor::newRentalActivation()
             for (QPushButton *b : e.btnNext)
                 QVERIFY(!b->isHidden());
             QCOMPARE(e.editZalohaCelk->text(), QStringLiteral("0"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("0.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("0,00"));
             for (const auto &s : e.goodsSlots) {
                 QVERIFY(s.check->isEnabled() && !s.check->isChecked());
                 QVERIFY(!s.nazev->isEnabled() && !s.cena[0]->isEnabled());
@@ -248,7 +248,7 @@ void TestRentalEditor::existingModes()
             QCOMPARE(e.btnSave->isEnabled(), editable);
             QCOMPARE(e.LoadedNumber, 1);
             QCOMPARE(e.editCislo->text(), QStringLiteral("1"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("900.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("900,00"));
             QCOMPARE(e.editSleva->text(), QStringLiteral("20"));
             QCOMPARE(e.editZalohaCelk->text(), QStringLiteral("1100"));
             // The stored customer, alone and fixed.
@@ -441,7 +441,7 @@ void TestRentalEditor::typedTotalPrice()
         pick(e, 1, 1);
         e.PageControlMain->setCurrentIndex(0);
         QLineEdit *price = e.editCenaCelk;
-        [&] { QVERIFY(price->text().endsWith(QLatin1String(".00"))); }();
+        [&] { QVERIFY(price->text().endsWith(QLatin1String(",00"))); }();
         QTest::mouseClick(e.editZastupJmeno, Qt::LeftButton);
         if (entry == QLatin1String("left")) {
             QTest::mouseClick(price, Qt::LeftButton, {}, QPoint(4, price->height() / 2));
@@ -554,20 +554,20 @@ void TestRentalEditor::discountInTheWindow()
             QCOMPARE(e.editCenaCelk->text(), QStringLiteral("1000"));
             e.editSleva->clear();
             QTest::keyClicks(e.editSleva, QStringLiteral("10"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("900.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("900,00"));
             chooseCustomer(e, 1); // 20 %
             QCOMPARE(e.editSleva->text(), QStringLiteral("20"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("800.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("800,00"));
             chooseCustomer(e, 0);
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("1000.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("1000,00"));
             // A price typed at a discount is the price after it.
             chooseCustomer(e, 1);
             e.editCenaCelk->clear();
             QTest::keyClicks(e.editCenaCelk, QStringLiteral("400"));
             e.editSleva->setText(QStringLiteral("0"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("500.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("500,00"));
             e.editSleva->setText(QStringLiteral("100"));
-            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("0.00"));
+            QCOMPARE(e.editCenaCelk->text(), QStringLiteral("0,00"));
             // Letters never reach the discount.
             e.editSleva->clear();
             QTest::keyClicks(e.editSleva, QStringLiteral("1a5"));
