@@ -374,6 +374,8 @@ void TestInvoiceBook::cancelledOnCream()
     auto colourAt = [&](int row) {
         Query *q = DataModule_faktura->IBQKnihaFaktur;
         q->setCurrentRow(1 - row);
+        // Columns fit their values, so the last one may lie beyond the view.
+        m_book->gridInvoices->scrollTo(m_book->gridInvoices->model()->index(row, 8));
         QCoreApplication::processEvents();
         const QImage img = m_book->gridInvoices->viewport()->grab().toImage();
         const QRect r = m_book->gridInvoices->visualRect(m_book->gridInvoices->model()->index(row, 8));
