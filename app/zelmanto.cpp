@@ -836,6 +836,26 @@ void TZelmanto::restoreToolbarAndPanels()
         PlaceWindow(p.panel, places.value(qsizetype(i)));
     }
     m_firstShow = false;
+    if (!Settings.PanelPlacesStored && !m_panels.empty()) {
+        // A panel may grow once its contents arrive (the events panel's first
+        // counts): the free spots are measured again with the shown sizes.
+        QTimer::singleShot(0, this, [this] {
+            QList<QSize> shownSizes;
+            QList<PanelEntry> shown;
+            for (const PanelEntry &p : m_panels) {
+                if (!p.panel->isVisible())
+                    continue;
+                shown << p;
+                shownSizes << p.panel->frameGeometry().size();
+            }
+            if (shown.isEmpty())
+                return;
+            const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+            const QList<QPoint> spots = FreePanelSpots(frameGeometry(), shownSizes, screenArea);
+            for (int i = 0; i < shown.size() && i < spots.size(); ++i)
+                shown[i].panel->move(spots[i]);
+        });
+    }
 }
 
 void TZelmanto::closeEvent(QCloseEvent *event)

@@ -54,28 +54,49 @@ void PlaceWindow(QWidget *window, const QRect &geometry)
 QList<QPoint> FreePanelSpots(const QRect &main, const QList<QSize> &sizes, const QRect &screen)
 {
     constexpr int gap = 8;
-    int widest = 0;
-    for (const QSize &s : sizes)
-        widest = std::max(widest, s.width());
-    int x;
-    if (main.right() + gap + widest <= screen.right())
-        x = main.right() + gap + 1;                       // right of the main window
-    else if (main.left() - gap - widest >= screen.left())
-        x = main.left() - gap - widest;                   // left of it
-    else
-        x = std::max(screen.left(), std::min(main.right(), screen.right()) - widest - gap);   // inside, at its right edge
-    QList<QPoint> spots;
-    int y = std::max(screen.top(), main.top());
-    int column = x;
+    const int top = std::max(screen.top(), main.top());
+    // The panels stand one under another; a full column starts the next one.
+    QList<int> columnOf;
+    QList<int> columnWidth;
+    int y = top;
     for (const QSize &s : sizes) {
-        if (y + s.height() > screen.bottom() && y > screen.top()) {
-            // A full column starts another one further out.
-            y = std::max(screen.top(), main.top());
-            column = column >= main.right() ? column + widest + gap : column - widest - gap;
+        if (columnWidth.isEmpty() || (y + s.height() > screen.bottom() && y > top)) {
+            columnWidth << 0;
+            y = top;
         }
-        const QRect r = QRect(QPoint(column, y), s);
-        spots << r.topLeft();
+        columnOf << int(columnWidth.size() - 1);
+        columnWidth.last() = std::max(columnWidth.last(), s.width());
         y += s.height() + gap;
+    }
+    int total = 0;
+    for (int w : columnWidth)
+        total += w + gap;
+    // Each column's left edge: right of the main window going outwards, else
+    // left of it, else inside the screen from its right edge leftwards.
+    QList<int> columnX;
+    if (main.right() + total <= screen.right()) {
+        int x = main.right() + gap + 1;
+        for (int w : columnWidth) {
+            columnX << x;
+            x += w + gap;
+        }
+    } else {
+        int x = main.left() - total >= screen.left() ? main.left() : std::min(main.right(), screen.right()) + 1;
+        for (int w : columnWidth) {
+            x -= w + gap;
+            columnX << std::max(screen.left(), x);
+        }
+    }
+    QList<QPoint> spots;
+    y = top;
+    int current = -1;
+    for (qsizetype i = 0; i < sizes.size(); ++i) {
+        if (columnOf[i] != current) {
+            current = columnOf[i];
+            y = top;
+        }
+        spots << QPoint(columnX[current], y);
+        y += sizes[i].height() + gap;
     }
     return spots;
 }

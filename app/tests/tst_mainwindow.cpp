@@ -546,10 +546,17 @@ void TestMainWindow::panelsOpenAtFreeSpotsAtTheFirstStart()
         }
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         for (int i = 0; i < panels.size(); ++i) {
-            QVERIFY2(screen.contains(panels[i]->geometry()), qPrintable(panels[i]->objectName()));
+            QVERIFY2(screen.contains(panels[i]->geometry()),
+                     qPrintable(panels[i]->objectName() + QStringLiteral(" at %1,%2 %3x%4 on %5x%6")
+                                                              .arg(panels[i]->x()).arg(panels[i]->y())
+                                                              .arg(panels[i]->width()).arg(panels[i]->height())
+                                                              .arg(screen.width()).arg(screen.height())));
             for (int j = i + 1; j < panels.size(); ++j)
                 QVERIFY2(!panels[i]->geometry().intersects(panels[j]->geometry()),
-                         qPrintable(panels[i]->objectName() + QStringLiteral(" covers ") + panels[j]->objectName()));
+                         qPrintable(panels[i]->objectName() + QStringLiteral(" covers ") + panels[j]->objectName()
+                                   + QStringLiteral(" (%1,%2 %3x%4 and %5,%6 %7x%8)")
+                                         .arg(panels[i]->x()).arg(panels[i]->y()).arg(panels[i]->width()).arg(panels[i]->height())
+                                         .arg(panels[j]->x()).arg(panels[j]->y()).arg(panels[j]->width()).arg(panels[j]->height())));
             first << panels[i]->geometry().topLeft();
         }
         p.main->close();
