@@ -143,7 +143,6 @@ Tfrm_import::Tfrm_import(TDataModule_main &main, ImportKind kind, QWidget *paren
     gridUnknown->horizontalHeader()->setStretchLastSection(true);
     gridUnknown->verticalHeader()->hide();
     gridUnknown->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    gridUnknown->setMaximumHeight(130);
     gridUnknown->hide();
     pv->addWidget(gridUnknown);
     checkSkipDuplicates = new QCheckBox(tr2("SkipDuplicates"));
@@ -306,6 +305,11 @@ void Tfrm_import::fillUnknown()
         });
         gridUnknown->setCellWidget(i, 2, combo);
     }
+    // As high as its rows (up to five), so the preview keeps the room.
+    int height = gridUnknown->horizontalHeader()->sizeHint().height() + 2 * gridUnknown->frameWidth();
+    for (int i = 0; i < std::min<int>(5, gridUnknown->rowCount()); ++i)
+        height += gridUnknown->rowHeight(i);
+    gridUnknown->setFixedHeight(height);
 }
 
 void Tfrm_import::showPreview()
