@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QString kSection = QStringLiteral("frmLabels");
@@ -104,6 +106,14 @@ void LabelSheetPicture::paintEvent(QPaintEvent *)
         p.fillRect(cell, fill);
         p.setPen(QPen(QColor(120, 120, 120), 0.6));
         p.drawRect(cell);
+        // The label's number, as "Začít štítkem č." counts.
+        if (cell.height() >= 12) {
+            QFont f = font();
+            f.setPixelSize(int(std::clamp(cell.height() * 0.45, 8.0, 12.0)));
+            p.setFont(f);
+            p.setPen(fill == Qt::white ? QColor(140, 140, 140) : (i < m_start - 1 ? QColor(90, 90, 90) : QColor(Qt::white)));
+            p.drawText(cell, Qt::AlignCenter, QString::number(i + 1));
+        }
     }
 }
 
@@ -135,6 +145,7 @@ Tfrm_stitky::Tfrm_stitky(QWidget *parent) : QDialog(parent)
         e->setSingleStep(0.5);
         e->setSuffix(QStringLiteral(" mm"));
         e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(130);
         return e;
     };
     lblArch = label("lblArch");
@@ -156,6 +167,7 @@ Tfrm_stitky::Tfrm_stitky(QWidget *parent) : QDialog(parent)
     editStart = new QSpinBox(this);
     editStart->setObjectName(QStringLiteral("editStart"));
     editStart->setAlignment(Qt::AlignRight);
+    editStart->setMaximumWidth(130);
     lblStartHint = label("lblStartHint");
     lblStartHint->setWordWrap(true);
     lblInfo = label("lblInfo");
@@ -194,6 +206,8 @@ Tfrm_stitky::Tfrm_stitky(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top, 1);
     layout->addLayout(buttons);
+    // Room for the warnings beside the picture.
+    setMinimumWidth(640);
 
     connect(comboArch, &QComboBox::currentIndexChanged, this, &Tfrm_stitky::comboArchChange);
     for (QDoubleSpinBox *e : {editLeft, editTop, editGapX, editGapY})

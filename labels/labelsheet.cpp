@@ -45,6 +45,31 @@ QRectF barsBox(const QRectF &band, const BarcodeBars &barcode)
     return QRectF(band.center().x() - width / 2, band.top(), width, band.height());
 }
 
+// A name of several lines with lines of even length ("Vysokotlaký čistič /
+// Kärcher HD 6", not "Vysokotlaký čistič Kärcher HD / 6"): the narrowest
+// width that keeps the same size and number of lines, broken between words.
+FittedText balanced(const QString &text, const FittedText &fitted, double maxHeight)
+{
+    if (fitted.lines.size() < 2)
+        return fitted;
+    const int px = fitted.font.pixelSize();
+    const QString words = text.simplified();
+    const auto same = [&](const FittedText &t, double width) {
+        return t.lines.size() == fitted.lines.size() && t.font.pixelSize() == px && t.width <= width + 0.01
+               && t.lines.join(QLatin1Char(' ')) == words;
+    };
+    double narrow = 0, wide = fitted.width;
+    for (int i = 0; i < 12; ++i) {
+        const double mid = (narrow + wide) / 2;
+        if (same(FitText(text, fitted.font, mid, maxHeight, px), mid))
+            wide = mid;
+        else
+            narrow = mid;
+    }
+    const FittedText t = FitText(text, fitted.font, wide, maxHeight, px);
+    return same(t, wide) ? t : fitted;
+}
+
 QFont labelFont(double units, bool bold)
 {
     QFont f(QStringLiteral("DejaVu Sans"));
@@ -60,8 +85,10 @@ void DrawLabel(QPainter &painter, const QRectF &box, const LabelGood &good)
     const LabelBands b = bandsOf(box);
     painter.setPen(Qt::black);
     // The name as large as its band allows (3.6 mm at most, 1.6 mm at least).
-    const FittedText name = FitText(good.name, labelFont(std::min(36.0, b.name.height() / 1.2), true), b.name.width(),
-                                    b.name.height(), 16);
+    const FittedText name = balanced(
+        good.name, FitText(good.name, labelFont(std::min(36.0, b.name.height() / 1.2), true), b.name.width(),
+                           b.name.height(), 16),
+        b.name.height());
     DrawFitted(painter, b.name, name, Qt::AlignHCenter);
 
     const BarcodeBars barcode = EncodeBarcode(good.code);
