@@ -112,6 +112,11 @@ void DrawLabelSheets(QPrinter *printer, const QList<LabelGood> &goods, const Lab
     const QList<LabelPlace> places = PlaceLabels(int(goods.size()), layout.sheet.perSheet(), start);
     if (places.isEmpty())
         return;
+    // A label sheet is used up to its edges: the whole paper is the page (the
+    // preview would wash out whatever lies in the 10 mm margins of the other
+    // printouts). Set before painting starts, for the preview, the printer and
+    // the PDF alike.
+    printer->setFullPage(true);
     QPainter painter(printer);
     // From the printable area's corner back to the paper's: the label
     // positions are measured from the paper's edges.

@@ -518,6 +518,19 @@ void TestLabelPrint::screenshots()
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QVERIFY(dialog.grab().save(dir + QStringLiteral("/labels-dialog-") + language.left(2) + QStringLiteral(".png")));
+        if (language == QLatin1String("czech.ini")) {
+            // The preview: the labels where the sheet has them, up to the paper's edges.
+            m_msgs->onModal = [&](QDialog *d) {
+                if (auto *preview = qobject_cast<QPrintPreviewDialog *>(d)) {
+                    preview->resize(700, 900);
+                    preview->show();
+                    QTest::qWait(200);
+                    preview->grab().save(dir + QStringLiteral("/labels-preview.png"));
+                }
+                return int(QDialog::Rejected);
+            };
+            QTest::mouseClick(dialog.btnPreview, Qt::LeftButton);
+        }
     }
 }
 
