@@ -438,6 +438,10 @@ void Tfrm_goods::mnuGoodsDelClick()
         return;
     TDataModule_zbozi &dm = *DataModule_zbozi;
     const int id = int(gridGoods->query()->current(QStringLiteral("ID")).toLongLong());
+    // One good is deleted, the current one: the rows selected with it for
+    // their labels are let go, so the question is about what is highlighted.
+    gridGoods->selectionModel()->select(gridGoods->currentIndex(),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (GoodInRentals(dm.IBSQL1, id)) {
         ShowInfo(fz("STR_NODEL1"));
         return;

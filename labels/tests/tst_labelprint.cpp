@@ -400,6 +400,16 @@ void TestLabelPrint::selectionHandedToTheSheet()
     list.mnuGoodsLabels->trigger();
     QCOMPARE(onSheet.size(), 1);
     QCOMPARE(onSheet.first().id, idAt(3));
+    // Delete asks about the current good alone, and only it stays highlighted.
+    click(0, {});
+    click(2, Qt::ShiftModifier);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 3);
+    m_msgs->answers = {false};
+    list.mnuGoodsDel->trigger();
+    QCOMPARE(m_msgs->questions.size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedRows().first().row(), 2);
+    QCOMPARE(q->recordCount(), 5);
 }
 
 void TestLabelPrint::sheetDialogKeepsItsChoices()
