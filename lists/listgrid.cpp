@@ -234,6 +234,10 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(std::max(17, fontMetrics().height() + 4));
+    // A column is fitted to the rows in view only: by default the table would
+    // also measure a thousand rows around them, thousands of text layouts per
+    // fit, and a list fits again after every change of its rows.
+    verticalHeader()->setResizeContentsPrecision(0);
     QHeaderView *h = horizontalHeader();
     h->setSectionsClickable(true);
     h->setSortIndicatorShown(false);
@@ -371,7 +375,9 @@ void ListGrid::showEvent(QShowEvent *event)
 
 void ListGrid::fitColumns()
 {
-    if (!m_model)
+    // A grid out of sight has no rows in view (the table would measure every
+    // row); it is fitted when it shows.
+    if (!m_model || !isVisible())
         return;
     QHeaderView *h = horizontalHeader();
     const QFontMetrics hm(h->font());

@@ -104,6 +104,7 @@ private slots:
     void exportAsksBeforeReplacing();
     void exportNameChoosesTheFormat_data();
     void exportNameChoosesTheFormat();
+    void fittedToTheRowsInView();
 
 private:
     ExportTable expectedTable() const;
@@ -460,3 +461,43 @@ void TestListGrid::exportNameChoosesTheFormat()
 
 QTEST_MAIN(TestListGrid)
 #include "tst_listgrid.moc"
+
+void TestListGrid::fittedToTheRowsInView()
+{
+    // 300 short names, and one long name far below the rows in view.
+    SqlExecutor &sql = m_m->zakaznik->IBSQL1;
+    const QString longName = QString(40, QLatin1Char('W'));
+    for (int id = 101; id <= 400; ++id)
+        sql.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (?, 1, ?)"),
+                 {id, id == 400 ? longName : QStringLiteral("Li")});
+    m_m->main.CommitWork();
+    Query query(m_m->main, QStringLiteral("IBFit"),
+                QStringLiteral("SELECT ID, JMENO FROM CUSTOMERS WHERE ID >= ? ORDER BY ID"));
+    query.setParams({101});
+    query.open();
+    ListColumn name;
+    name.field = QStringLiteral("JMENO");
+    name.key = QStringLiteral("Jmeno");
+    ListGrid grid;
+    grid.setColumns(&query, {name});
+    grid.columnsModel()->setTitle(0, QStringLiteral("J"));
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int longWidth = grid.fontMetrics().horizontalAdvance(longName);
+    QTRY_VERIFY(grid.columnWidth(0) >= 24);
+    QTest::qWait(50);
+    const int narrow = grid.columnWidth(0);
+    QVERIFY2(narrow < longWidth, qPrintable(QString::number(narrow)));
+
+    // Out of sight the rows change and nothing is measured; shown, the column
+    // fits the long name now in view.
+    grid.hide();
+    query.setParams({400});
+    query.close();
+    query.open();
+    QTest::qWait(50);
+    QCOMPARE(grid.columnWidth(0), narrow);
+    grid.show();
+    QTRY_VERIFY(grid.columnWidth(0) >= std::min(longWidth, int(ListGrid::kMaxFittedWidth)));
+}
