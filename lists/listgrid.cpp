@@ -273,7 +273,8 @@ void ListGrid::setColumns(Query *query, QList<ListColumn> columns)
     m_applying = false;
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { queueFit(); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { queueFit(); });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { queueFit(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { widenToRows(first, last); });
     connect(m_model, &QAbstractItemModel::headerDataChanged, this, [this] { queueFit(); });
     queueFit();
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { syncFromSelection(); });
@@ -391,6 +392,32 @@ void ListGrid::fitColumns()
         // The values in view (the table measures only the rows it shows).
         w = std::max(w, sizeHintForColumn(i) + 4);
         w = std::clamp(w, 24, kMaxFittedWidth);
+        if (columnWidth(i) != w)
+            setColumnWidth(i, w);
+    }
+    m_applying = false;
+}
+
+void ListGrid::widenToRows(int first, int last)
+{
+    // Rows put in by a change: the columns widen to those of them in view
+    // (measuring every row in view of every column after each save cost more
+    // than the save). A whole fit, when one is queued, measures them anyway.
+    if (!m_model || !isVisible() || m_fitQueued || m_fitted.isEmpty())
+        return;
+    const int top = rowAt(0), bottom = rowAt(viewport()->height() - 1);
+    const int from = std::max(first, std::max(top, 0));
+    const int to = std::min(last, bottom < 0 ? m_model->rowCount() - 1 : bottom);
+    if (from > to)
+        return;
+    const int grid = showGrid() ? 1 : 0;
+    m_applying = true;
+    for (int i : std::as_const(m_fitted)) {
+        if (i >= m_model->columnCount() || isColumnHidden(i))
+            continue;
+        int w = columnWidth(i);
+        for (int r = from; r <= to; ++r)
+            w = std::max(w, std::min(sizeHintForIndex(m_model->index(r, i)).width() + grid + 4, kMaxFittedWidth));
         if (columnWidth(i) != w)
             setColumnWidth(i, w);
     }

@@ -153,6 +153,7 @@ private:
     QSet<int> m_fitted;          // columns sized to their content
     bool m_fitQueued = false;
     void queueFit();
+    void widenToRows(int first, int last);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -468,8 +468,9 @@ void TestListGrid::fittedToTheRowsInView()
     SqlExecutor &sql = m_m->zakaznik->IBSQL1;
     const QString longName = QString(40, QLatin1Char('W'));
     for (int id = 101; id <= 400; ++id)
-        sql.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (?, 1, ?)"),
-                 {id, id == 400 ? longName : QStringLiteral("Li")});
+        if (id != 103)
+            sql.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (?, 1, ?)"),
+                     {id, id == 400 ? longName : QStringLiteral("Li")});
     m_m->main.CommitWork();
     Query query(m_m->main, QStringLiteral("IBFit"),
                 QStringLiteral("SELECT ID, JMENO FROM CUSTOMERS WHERE ID >= ? ORDER BY ID"));
@@ -490,6 +491,16 @@ void TestListGrid::fittedToTheRowsInView()
     const int narrow = grid.columnWidth(0);
     QVERIFY2(narrow < longWidth, qPrintable(QString::number(narrow)));
 
+    // A row another change puts in view widens the column to it.
+    const QString midName = QString(15, QLatin1Char('M'));
+    sql.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO) VALUES (103, 1, ?)"), {midName});
+    m_m->main.CommitWork();
+    QTRY_COMPARE(query.recordCount(), 300);
+    const int midWidth = grid.fontMetrics().horizontalAdvance(midName);
+    QTRY_VERIFY2(grid.columnWidth(0) >= midWidth, qPrintable(QString::number(grid.columnWidth(0))));
+    QVERIFY(grid.columnWidth(0) < longWidth);
+    const int widened = grid.columnWidth(0);
+
     // Out of sight the rows change and nothing is measured; shown, the column
     // fits the long name now in view.
     grid.hide();
@@ -497,7 +508,7 @@ void TestListGrid::fittedToTheRowsInView()
     query.close();
     query.open();
     QTest::qWait(50);
-    QCOMPARE(grid.columnWidth(0), narrow);
+    QCOMPARE(grid.columnWidth(0), widened);
     grid.show();
     QTRY_VERIFY(grid.columnWidth(0) >= std::min(longWidth, int(ListGrid::kMaxFittedWidth)));
 }
