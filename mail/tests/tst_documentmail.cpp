@@ -43,6 +43,9 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <chrono>
+#include <filesystem>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 25));
@@ -88,6 +91,8 @@ private slots:
     void mailProgramNotOpened();
     void contractMail_data();
     void contractMail();
+    void foregroundMailProgramCountsAsOpened();
+    void oldAttachmentsRemoved();
     void templatesInCompanyWindow();
     void olderDatabaseGetsTheColumns();
 
@@ -151,6 +156,7 @@ void TestDocumentMail::init()
     stub.write("#!/bin/sh\n"
                ": > \"$KOLVEX_TEST_XDG_RECORD\"\n"
                "for a in \"$@\"; do printf '%s\\0' \"$a\" >> \"$KOLVEX_TEST_XDG_RECORD\"; done\n"
+               "if [ -n \"$KOLVEX_TEST_XDG_SLEEP\" ]; then sleep \"$KOLVEX_TEST_XDG_SLEEP\"; fi\n"
                "exit ${KOLVEX_TEST_XDG_EXIT:-0}\n");
     stub.close();
     QVERIFY(stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -164,6 +170,7 @@ void TestDocumentMail::init()
 void TestDocumentMail::cleanup()
 {
     qputenv("PATH", m_path);
+    qunsetenv("KOLVEX_TEST_XDG_SLEEP");
     QFile::remove(m_record);
     m_msgs.reset();
     m_m.reset();
@@ -471,6 +478,42 @@ void TestDocumentMail::contractMail()
 
     QCOMPARE(sentColumn(QStringLiteral("RENT"), rentId), kNow.toString(Qt::ISODate));
     QTRY_COMPARE(model.data(model.index(rowOf(), sentCol)).toString(), QStringLiteral("10.03.2026 14:25"));
+}
+
+// ------------------------------------------------------------ the mail program and the folder
+
+// A mail program that xdg-email starts in its foreground keeps xdg-email
+// running as long as the mail is being written: that is not a failure, and
+// the window does not wait for it.
+void TestDocumentMail::foregroundMailProgramCountsAsOpened()
+{
+    qputenv("KOLVEX_TEST_XDG_SLEEP", "3");
+    QElapsedTimer t;
+    t.start();
+    const MailProgramResult r = RunXdgEmail({QStringLiteral("--utf8"), QStringLiteral("a@b.cz")}, 300);
+    QVERIFY(r.ok);
+    QVERIFY2(t.elapsed() < 2500, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(recordedArguments(), (QStringList{QStringLiteral("--utf8"), QStringLiteral("a@b.cz")}));
+}
+
+// The mail program reads the attachment after xdg-email returns: the recent
+// folders stay, those older than two days go at the next sending.
+void TestDocumentMail::oldAttachmentsRemoved()
+{
+    const QString first = NewMailPdfFolder();
+    const QString old = NewMailPdfFolder();
+    QVERIFY(!first.isEmpty() && !old.isEmpty() && first != old);
+    QFile f(old + QStringLiteral("/Faktura 1.pdf"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("%PDF-");
+    f.close();
+    std::filesystem::last_write_time(old.toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(72));
+    const QString next = NewMailPdfFolder();
+    QVERIFY(!next.isEmpty());
+    QVERIFY(QFileInfo::exists(first));
+    QVERIFY(!QFileInfo::exists(old));
+    QCOMPARE(QFileInfo(next).permissions() & 0x0077, QFile::Permissions());
 }
 
 // ------------------------------------------------------------ the templates
