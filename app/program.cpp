@@ -16,6 +16,7 @@
 #include "data/datamodules.h"
 #include "customers/install.h"
 #include "import/install.h"
+#include "labels/install.h"
 #include "contracts/install.h"
 #include "events/install.h"
 #include "planner/install.h"
@@ -130,6 +131,8 @@ void Program::CreateWindowsAndModules()
     InstallUsers(*main);
     // Data → import of customers and goods from files.
     InstallImport(*main);
+    // The goods list's label sheets.
+    InstallLabels(*main);
     formsReady = true;
     SetFormsReady(true);
 

@@ -285,6 +285,7 @@ const QString kLogo = QStringLiteral("Logo");
 const QString kUsersSettings = QStringLiteral("UsersSettings");
 const QString kDatabase = QStringLiteral("Database");
 const QString kBackground = QStringLiteral("Background");
+const QString kLabels = QStringLiteral("Labels");
 const QString kCurrency = QStringLiteral("CURRENCY");
 
 // Used when the program runs without a GUI application (command-line tools).
@@ -337,6 +338,13 @@ void LoadSettings()
     s.Import.Customers = ini.readString(QStringLiteral("Import"), QStringLiteral("Customers"));
     s.Import.Goods = ini.readString(QStringLiteral("Import"), QStringLiteral("Goods"));
     s.DefaultTextContract = ini.readInt(kOthers, QStringLiteral("DefaultTextContract"), 1);
+    const TLabelSettings labels;
+    s.Labels.Sheet = ini.readString(kLabels, QStringLiteral("Sheet"), labels.Sheet);
+    s.Labels.MarginLeft = ini.readDouble(kLabels, QStringLiteral("MarginLeft"), labels.MarginLeft);
+    s.Labels.MarginTop = ini.readDouble(kLabels, QStringLiteral("MarginTop"), labels.MarginTop);
+    s.Labels.GapX = ini.readDouble(kLabels, QStringLiteral("GapX"), labels.GapX);
+    s.Labels.GapY = ini.readDouble(kLabels, QStringLiteral("GapY"), labels.GapY);
+    s.Labels.Start = ini.readInt(kLabels, QStringLiteral("Start"), labels.Start);
 
     // The currency lives beside the price rates; older files kept it under Others.
     if (ini.contains(kPriceType, kCurrency))
@@ -444,6 +452,19 @@ bool SaveImportSettings()
     IniFile ini(SettingsFilePath());
     ini.writeString(QStringLiteral("Import"), QStringLiteral("Customers"), Settings.Import.Customers);
     ini.writeString(QStringLiteral("Import"), QStringLiteral("Goods"), Settings.Import.Goods);
+    return SettingsSaved(ini, ini.save());
+}
+
+bool SaveLabelSettings()
+{
+    IniFile ini(SettingsFilePath());
+    const TLabelSettings &l = Settings.Labels;
+    ini.writeString(kLabels, QStringLiteral("Sheet"), l.Sheet);
+    ini.writeDouble(kLabels, QStringLiteral("MarginLeft"), l.MarginLeft);
+    ini.writeDouble(kLabels, QStringLiteral("MarginTop"), l.MarginTop);
+    ini.writeDouble(kLabels, QStringLiteral("GapX"), l.GapX);
+    ini.writeDouble(kLabels, QStringLiteral("GapY"), l.GapY);
+    ini.writeInt(kLabels, QStringLiteral("Start"), l.Start);
     return SettingsSaved(ini, ini.save());
 }
 

@@ -224,6 +224,20 @@ struct TImportSettings {
     QString Goods;
 };
 
+// The goods labels (section [Labels]): the label sheet by its key
+// ("3x8", "4x10", …), where its grid sits on the paper (millimetres from the
+// paper's left and top edge to the first label, gaps between the columns and
+// between the rows) and the position of the first label to print on the first
+// sheet (1 = top left, then along the rows), so a sheet used in part is used up.
+struct TLabelSettings {
+    QString Sheet = QStringLiteral("3x8");
+    double MarginLeft = 0;
+    double MarginTop = 0.5;
+    double GapX = 0;
+    double GapY = 0;
+    int Start = 1;
+};
+
 struct TSettings {
     TParamsColumn CustomersColumn;
     TParamsColumn GoodsColumn;
@@ -282,6 +296,7 @@ struct TSettings {
     bool FaultMailReport = true;  // offer the error report after an unhandled error
 
     TImportSettings Import;
+    TLabelSettings Labels;
 };
 
 extern TSettings Settings;
@@ -298,6 +313,9 @@ bool SaveProgramSettings();
 
 // Writes only the [Import] section. False when the file could not be written.
 bool SaveImportSettings();
+
+// Writes only the [Labels] section. False when the file could not be written.
+bool SaveLabelSettings();
 
 // The end of every save of settings.ini: a failed one is logged and the user
 // is told, once until a save succeeds again. Returns `saved`.

@@ -41,9 +41,12 @@ public:
     // to be loaded again. The result: whether a transaction is still active afterwards.
     bool CommitWork();
     // Reads the change journal and patches every open query with the rows
-    // changed since (this copy's commits and other copies'). False when the
+    // changed since (this copy's commits and other copies'). The open queries
+    // that read a table with kBulkChangeRows or more changed rows are closed
+    // and loaded whole on the worker instead (LoadQueries). False when the
     // journal cannot tell: the caller then loads the lists whole.
     bool ApplyJournal();
+    static constexpr int kBulkChangeRows = 1000;
     // Opens the closed queries with a full load on a worker thread (its own
     // attachment, one snapshot): the window thread keeps running, and the
     // queries open together when every row set has come. Patches from the

@@ -26,7 +26,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QItemSelectionModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Tfrm_goods *frm_goods = nullptr;
 
@@ -70,6 +73,8 @@ Tfrm_goods::Tfrm_goods(QWidget *parent) : QWidget(parent)
     gridGoods->setColumns(DataModule_zbozi ? DataModule_zbozi->IBQZbozi : nullptr, GoodsColumns());
     // The state's colour, when set, over the type's.
     gridGoods->columnsModel()->setRowColorFields({QStringLiteral("BARVA"), QStringLiteral("BARVA1")});
+    // Several goods at once (Ctrl, Shift) for their labels.
+    gridGoods->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto *l1 = new QVBoxLayout(TabSheet1);
     l1->setContentsMargins(0, 0, 0, 0);
     l1->addWidget(gridGoods);
@@ -179,6 +184,8 @@ void Tfrm_goods::buildMenus()
     popGoodsEdit = action("popGoodsEdit", QStringLiteral("Upravit"));
     popGoodsShow = action("popGoodsShow", QStringLiteral("Zobrazit"));
     popGoodsDel = action("popGoodsDel", QStringLiteral("Smazat"));
+    mnuGoodsLabels = action("mnuGoodsLabels", QStringLiteral("Tisk štítků"));
+    popGoodsLabels = action("popGoodsLabels", QStringLiteral("Tisk štítků"));
     popZalozka1 = action("popZalozka1", QStringLiteral("Seznam zboží"));
     popZalozka2 = action("popZalozka2", QStringLiteral("Přehledy zboží"));
     m_tabGroup = new QActionGroup(this);
@@ -197,6 +204,8 @@ void Tfrm_goods::buildMenus()
     mnuGoods->addAction(mnuGoodsShow);
     mnuGoods->addAction(mnuGoodsDel);
     mnuGoods->addSeparator();
+    mnuGoods->addAction(mnuGoodsLabels);
+    mnuGoods->addSeparator();
     mnuZalozky = mnuGoods->addMenu(QStringLiteral("Záložka"));
     mnuZalozky->setObjectName(QStringLiteral("mnuZalozky"));
     mnuZalozky->addAction(mnuZalozka1);
@@ -209,6 +218,8 @@ void Tfrm_goods::buildMenus()
     PopupMenuGoods->addAction(popGoodsShow);
     PopupMenuGoods->addAction(popGoodsDel);
     PopupMenuGoods->addSeparator();
+    PopupMenuGoods->addAction(popGoodsLabels);
+    PopupMenuGoods->addSeparator();
     PopupMenuGoods->addAction(popZalozka1);
     PopupMenuGoods->addAction(popZalozka2);
 
@@ -220,6 +231,8 @@ void Tfrm_goods::buildMenus()
         connect(a, &QAction::triggered, this, &Tfrm_goods::mnuGoodsShowClick);
     for (QAction *a : {mnuGoodsDel, popGoodsDel})
         connect(a, &QAction::triggered, this, &Tfrm_goods::mnuGoodsDelClick);
+    for (QAction *a : {mnuGoodsLabels, popGoodsLabels})
+        connect(a, &QAction::triggered, this, &Tfrm_goods::mnuGoodsLabelsClick);
     for (QAction *a : {mnuZalozka1, popZalozka1})
         connect(a, &QAction::triggered, this, [this] { pageZbozi->setCurrentIndex(0); });
     for (QAction *a : {mnuZalozka2, popZalozka2})
@@ -240,6 +253,8 @@ void Tfrm_goods::Jazyk()
         a->setText(fz("mnuShow"));
     for (QAction *a : {mnuGoodsDel, popGoodsDel})
         a->setText(fz("mnuDel"));
+    for (QAction *a : {mnuGoodsLabels, popGoodsLabels})
+        a->setText(fz("mnuLabels"));
     mnuZalozky->setTitle(fz("mnuBookmark"));
     for (QAction *a : {mnuZalozka1, popZalozka1})
         a->setText(fz("mnuBookmark1"));
@@ -423,6 +438,10 @@ void Tfrm_goods::mnuGoodsDelClick()
         return;
     TDataModule_zbozi &dm = *DataModule_zbozi;
     const int id = int(gridGoods->query()->current(QStringLiteral("ID")).toLongLong());
+    // One good is deleted, the current one: the rows selected with it for
+    // their labels are let go, so the question is about what is highlighted.
+    gridGoods->selectionModel()->select(gridGoods->currentIndex(),
+                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (GoodInRentals(dm.IBSQL1, id)) {
         ShowInfo(fz("STR_NODEL1"));
         return;
@@ -434,6 +453,30 @@ void Tfrm_goods::mnuGoodsDelClick()
     ViewGoods();
     if (!Settings.Db.EventRefresh && Host())
         Host()->RefreshAll();
+}
+
+QList<int> Tfrm_goods::SelectedGoodIds() const
+{
+    QList<int> ids;
+    Query *q = gridGoods->query();
+    if (!q || !gridGoods->hasRows())
+        return ids;
+    QList<int> rows;
+    for (const QModelIndex &index : gridGoods->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    if (rows.isEmpty() && q->currentRow() >= 0)
+        rows << q->currentRow();
+    for (int row : rows)
+        ids << int(q->value(row, QStringLiteral("ID")).toLongLong());
+    return ids;
+}
+
+void Tfrm_goods::mnuGoodsLabelsClick()
+{
+    const QList<int> ids = SelectedGoodIds();
+    if (!ids.isEmpty() && Open().printGoodsLabels)
+        Open().printGoodsLabels(ids);
 }
 
 // ---------------------------------------------------------------- reminders

@@ -41,7 +41,8 @@ public:
     QMenu *mnuGoods = nullptr, *mnuZalozky = nullptr, *PopupMenuGoods = nullptr;
     QAction *mnuGoodsNew = nullptr, *mnuGoodsEdit = nullptr, *mnuGoodsShow = nullptr, *mnuGoodsDel = nullptr,
             *mnuZalozka1 = nullptr, *mnuZalozka2 = nullptr, *popGoodsNew = nullptr, *popGoodsEdit = nullptr,
-            *popGoodsShow = nullptr, *popGoodsDel = nullptr, *popZalozka1 = nullptr, *popZalozka2 = nullptr;
+            *popGoodsShow = nullptr, *popGoodsDel = nullptr, *popZalozka1 = nullptr, *popZalozka2 = nullptr,
+            *mnuGoodsLabels = nullptr, *popGoodsLabels = nullptr;
 
     // The list's sort, kept for the whole run.
     ListSort Sort{GoodsDefaultSort, false};
@@ -60,6 +61,11 @@ public:
     void mnuGoodsEditClick();
     void mnuGoodsShowClick();
     void mnuGoodsDelClick();
+    // The label sheets of the selected goods (the current one when none is selected).
+    void mnuGoodsLabelsClick();
+    // The IDs of the selected goods in the order of the list; the current good
+    // when no row is selected; none for an empty list.
+    QList<int> SelectedGoodIds() const;
     void gridGoodsTitleClick(const QString &field);
     void pageZboziChange(int index);
     void DataSource1DataChange();

@@ -89,7 +89,8 @@ void InstallGoods(MainHost &main)
     main.RegisterChildMenu(list, list->mnuGoods);
     main.RegisterDataBound(list->mnuGoods->menuAction());
     for (QAction *a : {list->mnuGoodsNew, list->mnuGoodsEdit, list->mnuGoodsShow, list->mnuGoodsDel, list->popGoodsNew,
-                       list->popGoodsEdit, list->popGoodsShow, list->popGoodsDel})
+                       list->popGoodsEdit, list->popGoodsShow, list->popGoodsDel, list->mnuGoodsLabels,
+                       list->popGoodsLabels})
         main.RegisterDataBound(a);
     main.RegisterGridMenu(list->gridGoods, list->PopupMenuGoods);
     main.RegisterViewRebuild(20, [l = QPointer<Tfrm_goods>(list)] {

@@ -53,6 +53,8 @@ struct Openers {
     // a call whenever they change (for as long as `context` lives).
     std::function<void(QList<int> &hiddenStates, QList<int> &hiddenTypes)> goodsFilterBoxes;
     std::function<void(QObject *context, std::function<void()> changed)> onGoodsFilterChanged;
+    // The label sheets of these goods, in this order.
+    std::function<void(const QList<int> &goodIds)> printGoodsLabels;
     // The contract print dialog for a rental.
     std::function<void(int rentId, int rentNumber)> printContract;
     // The news messages: how many are unread, and the messages window.

@@ -276,6 +276,7 @@ const QList<WindowCase> &windows()
         {"new rental", [](Program &) { Open().rentalEditor(QStringLiteral("INSERT"), 0); }, nullptr},
         {"invoice editor", [](Program &) { Open().invoiceEditor(QStringLiteral("INSERT_CLEAR"), InvoicePrefill(), 0); }, nullptr},
         {"contract print", [](Program &) { Open().printContract(1, 1); }, nullptr},
+        {"goods labels", [](Program &) { Open().printGoodsLabels({1, 2, 3}); }, nullptr},
         {"settings", [](Program &) { Host()->showSettingsDialog(); }, nullptr},
         {"company details", [](Program &) { Host()->showCompanyDetails(); }, [](Program &) { return topLevel("frm_my"); }},
         {"messages", [](Program &) { Host()->showMessages(); }, nullptr},
