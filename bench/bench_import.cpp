@@ -9,14 +9,19 @@
 //     guessing the mapping, loading the codebooks and stored keys and checking
 //     every row (goal ≤ 1 s);
 //   - the import: every row inserted in one unit of work and committed
-//     (goal ≤ 10 s), with the longest gap between two progress calls, at which
-//     the import window lets its events run (goal ≤ 100 ms).
+//     (goal ≤ 10 s), and apart from it how long until the program's open lists
+//     (every module's reload group, opened before the rounds as after a start)
+//     show the new rows again (they load on the worker meanwhile);
+//   - the longest gap between two ticks of a 5 ms timer on the calling
+//     (window) thread over the whole import, the lists' catching up included
+//     (goal ≤ 100 ms).
 // The imported rows are deleted again after each round (not measured).
 #include "bench/benchutil.h"
 #include "import/csvfile.h"
 #include "import/importer.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 using namespace bench;
 
@@ -39,7 +44,7 @@ QByteArray goodsCsv(int n)
 }
 
 struct Round {
-    double preview = 0, import = 0, stall = 0;
+    double preview = 0, import = 0, lists = 0, stall = 0;
     int stored = 0;
 };
 
@@ -53,16 +58,28 @@ Round runOne(Shop &shop, ImportKind kind, const QByteArray &csv)
         PrepareRows(kind, table, GuessMapping(kind, table.header), LoadImportContext(shop.main, kind));
     r.preview = msSince(t);
 
+    // The window thread's turns: a 5 ms timer, its longest gap.
     QElapsedTimer gap;
-    t.restart();
-    gap.start();
-    const ImportOutcome out = RunImport(shop.main, kind, rows, true, [&](int, int) {
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
         r.stall = std::max(r.stall, msSince(gap));
         gap.restart();
+    });
+    t.restart();
+    gap.start();
+    tick.start();
+    const ImportOutcome out = RunImport(shop.main, kind, rows, true, [&](int, int) {
+        QCoreApplication::processEvents();
         return true;
     });
     r.import = msSince(t);
+    // The lists reloading after the import come in while the events run.
+    shop.main.waitForLoads();
+    QCoreApplication::processEvents();
+    r.lists = msSince(t);
     r.stall = std::max(r.stall, msSince(gap));
+    tick.stop();
     r.stored = out.imported;
 
     // Leave the shop as it was.
@@ -72,6 +89,7 @@ Round runOne(Shop &shop, ImportKind kind, const QByteArray &csv)
     else
         sql.exec(QStringLiteral("DELETE FROM GOODS WHERE KOD1 STARTING WITH 'IMP-'"));
     shop.main.CommitWork();
+    shop.main.waitForLoads();
     return r;
 }
 } // namespace
@@ -88,26 +106,32 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_import: %s\n", qPrintable(shop.main.lastError()));
         return 1;
     }
+    // The lists the program keeps open.
+    for (DataModuleBase *m : shop.modules())
+        m->OpenQueries();
     const QByteArray customers = customersCsv(10000);
     const QByteArray goods = goodsCsv(2000);
     for (const auto &[kind, csv, what] : {std::tuple{ImportKind::Customers, customers, QStringLiteral("10 000 customers")},
                                           std::tuple{ImportKind::Goods, goods, QStringLiteral("2 000 goods")}}) {
-        std::vector<double> preview, import, stall;
+        std::vector<double> preview, import, lists, stall;
         int stored = 0;
         for (int i = 0; i < options->rounds; ++i) {
             const Round r = runOne(shop, kind, csv);
             preview.push_back(r.preview);
             import.push_back(r.import);
+            lists.push_back(r.lists);
             stall.push_back(r.stall);
             stored = r.stored;
         }
-        print(QStringLiteral("%1 (%2 stored): preview %3 ms (goal ≤ 1000), import %4 ms (goal ≤ 10000), longest gap %5 ms (goal ≤ 100); rounds: %6 | %7 | %8")
+        print(QStringLiteral("%1 (%2 stored): preview %3 ms (goal ≤ 1000), import %4 ms (goal ≤ 10000), lists in after %5 ms, "
+                             "longest gap %6 ms (goal ≤ 100); rounds: %7 | %8 | %9 | %10")
                   .arg(what)
                   .arg(stored)
                   .arg(median(preview), 0, 'f', 0)
                   .arg(median(import), 0, 'f', 0)
+                  .arg(median(lists), 0, 'f', 0)
                   .arg(*std::max_element(stall.begin(), stall.end()), 0, 'f', 0)
-                  .arg(joined(preview), joined(import), joined(stall)));
+                  .arg(joined(preview), joined(import), joined(lists), joined(stall)));
     }
     print(memoryLine());
     return 0;

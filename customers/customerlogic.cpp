@@ -93,8 +93,9 @@ SqlText CustomersChartSql(const CustomerFilter &filter, bool allCustomers, const
                               ? QStringLiteral("VYDELANO") : QStringLiteral("POCET_PRONAJMU");
     SqlText s;
     // A chart shows one page of ten bars.
+    // With the key, a commit patches the ten rows instead of sorting every customer again.
     s.sql = QStringLiteral("SELECT FIRST 10 ") + kFullName + QStringLiteral(", A.JMENO, A.FIRMA, A.") + value
-            + QStringLiteral(" FROM CUSTOMERS A");
+            + QStringLiteral(", A.ID FROM CUSTOMERS A");
     if (allCustomers)
         s.sql += QStringLiteral(" WHERE A.ID>0");
     else

@@ -337,12 +337,32 @@ bool TDataModule_main::ApplyJournal()
     if (changes.empty())
         return true;
     emit changesArrived(changes);
+    // Thousands of rows of one table (an import): the open lists that read it
+    // load whole on the worker instead of being patched on the window thread,
+    // which would fetch, order and insert them there in one piece.
+    QStringList bulk;
+    for (const QString &table : changes.tables())
+        if (changes.ids(table).size() >= kBulkChangeRows)
+            bulk << table;
+    std::vector<Query *> reload;
     // A patch may open or close other queries (their windows listen): the
     // list is copied first.
     const std::vector<Query *> queries = m_queries;
-    for (Query *q : queries)
-        if (std::find(m_queries.begin(), m_queries.end(), q) != m_queries.end())
-            q->patch(changes);
+    for (Query *q : queries) {
+        if (std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+            continue;
+        const QSet<QString> read = q->tablesRead();
+        if (q->isOpen() && std::any_of(bulk.begin(), bulk.end(), [&](const QString &t) { return read.contains(t); })) {
+            reload.push_back(q);
+            continue;
+        }
+        q->patch(changes);
+    }
+    if (!reload.empty()) {
+        for (Query *q : reload)
+            q->close();
+        LoadQueries(reload);
+    }
     return true;
 }
 
@@ -378,7 +398,8 @@ bool TDataModule_main::CommitWork()
     if (ApplyJournal())
         return IBTransaction1.active();
     if (journalReady && IBDatabase1.isOpen()) {
-        // The journal was pruned past this copy's position: start afresh.
+        // The journal stopped after a failed read, or was pruned past this
+        // copy's position: it starts afresh before the lists load again.
         try {
             journal.start(transaction());
         } catch (const db::DbError &) {

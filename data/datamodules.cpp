@@ -163,8 +163,16 @@ TDataModule_vypujcka::TDataModule_vypujcka(TDataModule_main &main, QObject *pare
     IBQVypFinanceZak->setParams({QDate::currentDate().year(), 0});
     IBQSmlouvy = add(QStringLiteral("IBQSmlouvy"), QStringLiteral("SELECT * FROM TEXT_CONTRACT"));
     // The looked-up tables follow the changes before the rental queries are patched.
-    connect(&main, &TDataModule_main::changesArrived, this,
-            [this](const ChangeSet &changes) { lookups.patch(m_main.transaction(), changes); });
+    connect(&main, &TDataModule_main::changesArrived, this, [this](const ChangeSet &changes) {
+        // Thousands of changed rows (an import): the rental lists load whole
+        // again on the worker (ApplyJournal), their look-ups with them.
+        for (const QString &table : RentalLookups::tableNames())
+            if (changes.ids(table).size() >= TDataModule_main::kBulkChangeRows) {
+                lookups.clear();
+                return;
+            }
+        lookups.patch(m_main.transaction(), changes);
+    });
     connect(&main, &TDataModule_main::queriesClosed, this, [this] { lookups.clear(); });
     setGlobal(DataModule_vypujcka, this);
 }

@@ -3,6 +3,7 @@
 
 #include "data/backgroundload.h"
 #include "data/changejournal.h"
+#include "data/collation.h"
 #include "data/columnlimits.h"
 #include "data/datamodule_main.h"
 
@@ -111,6 +112,8 @@ void Query::buildKeys()
     m_keyRow.clear();
     m_deadRows = 0;
     m_orderCols.clear();
+    m_keySlots = 0;
+    m_sortKeys.clear();
     m_orderKnown = m_shape.orderKnown;
     m_keyCol = m_shape.patchable() ? m_rows.indexOf(QStringLiteral("ID")) : -1;
     if (m_keyCol >= 0 && m_rows.field(m_keyCol).type != db::FieldType::Integer)
@@ -121,10 +124,19 @@ void Query::buildKeys()
             m_orderKnown = false;
             break;
         }
-        m_orderCols.emplace_back(col, o.descending);
+        const bool collated = !o.collation.isEmpty();
+        if (collated && m_rows.field(col).type != db::FieldType::Text) {
+            m_orderKnown = false;
+            break;
+        }
+        m_orderCols.push_back({col, o.descending, collated ? m_keySlots++ : -1});
     }
     if (m_keyCol < 0)
         return;
+    // A text whose place the program cannot be sure of: the list keeps the
+    // database's order and is fetched whole again when it changes.
+    if (m_orderKnown && !appendSortKeys(0))
+        m_orderKnown = false;
     const int n = m_rows.rowCount();
     m_keyRow.reserve(n);
     for (int r = 0; r < n; ++r) {
@@ -157,10 +169,20 @@ void Query::arrange()
 
 int Query::compareRows(int a, int b) const
 {
-    for (const auto &[col, descending] : m_orderCols) {
-        const int c = m_rows.compare(a, b, col);
+    for (const OrderCol &o : m_orderCols) {
+        int c;
+        if (o.keySlot < 0) {
+            c = m_rows.compare(a, b, o.col);
+        } else {
+            const bool na = m_rows.isNull(a, o.col), nb = m_rows.isNull(b, o.col);
+            if (na || nb)
+                c = na == nb ? 0 : (na ? -1 : 1);
+            else
+                c = m_sortKeys[size_t(a) * size_t(m_keySlots) + size_t(o.keySlot)].compare(
+                    m_sortKeys[size_t(b) * size_t(m_keySlots) + size_t(o.keySlot)]);
+        }
         if (c != 0)
-            return descending ? -c : c;
+            return o.descending ? -c : c;
     }
     if (m_keyCol < 0)
         return 0;
@@ -273,6 +295,18 @@ bool Query::patch(const ChangeSet &changes)
         refetch();
         return true;
     }
+    // A changed text the program cannot place for sure: the database orders it.
+    if (m_keySlots > 0) {
+        std::vector<QByteArray> keys;
+        for (int r = 0; r < fresh.rowCount(); ++r)
+            if (!collationKeys(fresh, r, keys)) {
+                refetch();
+                return true;
+            }
+    }
+    // "FIRST n": the last row listed now; every row not held comes after it.
+    const int boundary =
+        m_shape.first > 0 && recordCount() >= m_shape.first ? baseRow(m_shape.first - 1) : -1;
 
     m_patching = true;
     const qint64 currentKey = m_current >= 0 ? keyOf(baseRow(m_current)) : -1;
@@ -290,8 +324,10 @@ bool Query::patch(const ChangeSet &changes)
         m_rows.appendRow(fresh, r);
         newBase.insert(fresh.toInt(r, m_keyCol), first + r);
     }
-    if (fresh.rowCount() > 0)
+    if (fresh.rowCount() > 0) {
+        appendSortKeys(first);
         baseRowsChanged(false);
+    }
     QSet<qint64> keys = plan.keys;
     for (auto it = newBase.cbegin(); it != newBase.cend(); ++it)
         keys.insert(it.key());
@@ -303,6 +339,11 @@ bool Query::patch(const ChangeSet &changes)
         const qint64 key = keyOf(base);
         if (m_keyRow.value(key, -1) == base && !keys.contains(key))
             placeRow(key, base);
+    }
+    if (m_shape.first > 0 && !trimToLimit(boundary)) {
+        m_patching = false;
+        refetch();
+        return true;
     }
     if (m_deadRows > 1000 && m_deadRows > m_rows.rowCount() / 2)
         compact();
@@ -390,6 +431,65 @@ void Query::placeRow(qint64 key, int newBase)
     emit dataChanged(index(oldPos, 0), index(oldPos, std::max(0, columnCount() - 1)));
 }
 
+bool Query::collationKeys(const db::RowSet &rows, int row, std::vector<QByteArray> &keys) const
+{
+    QByteArray key;
+    for (const OrderCol &o : m_orderCols) {
+        if (o.keySlot < 0)
+            continue;
+        if (rows.isNull(row, o.col))
+            key.clear();
+        else if (!CollationKey(rows.rawText(row, o.col), key))
+            return false;
+        keys.push_back(key);
+    }
+    return true;
+}
+
+bool Query::appendSortKeys(int first)
+{
+    if (m_keySlots == 0)
+        return true;
+    const int n = m_rows.rowCount();
+    if (first == 0)
+        m_sortKeys.reserve(size_t(n) * size_t(m_keySlots));
+    bool sure = true;
+    for (int r = first; r < n; ++r) {
+        const size_t before = m_sortKeys.size();
+        if (!collationKeys(m_rows, r, m_sortKeys)) {
+            sure = false;
+            m_sortKeys.resize(before + size_t(m_keySlots));
+        }
+    }
+    return sure;
+}
+
+bool Query::trimToLimit(int boundaryBase)
+{
+    const int limit = m_shape.first;
+    if (boundaryBase >= 0) {
+        // The rows not held all come after the old last row: the first n are
+        // known only while n rows held still come no later than it.
+        int within = 0;
+        for (int base : m_visible)
+            if (compareRows(base, boundaryBase) <= 0)
+                ++within;
+        if (within < limit)
+            return false;
+    }
+    const int n = int(m_visible.size());
+    if (n <= limit)
+        return true;
+    beginRemoveRows(QModelIndex(), limit, n - 1);
+    for (int i = limit; i < n; ++i) {
+        m_keyRow.remove(keyOf(m_visible[size_t(i)]));
+        ++m_deadRows;
+    }
+    m_visible.resize(size_t(limit));
+    endRemoveRows();
+    return true;
+}
+
 void Query::compact()
 {
     // Rows replaced by patches are dropped; the listing does not change.
@@ -402,6 +502,15 @@ void Query::compact()
     }
     for (int &base : m_visible)
         base = map[size_t(base)];
+    if (m_keySlots > 0) {
+        std::vector<QByteArray> keys(size_t(rows.rowCount()) * size_t(m_keySlots));
+        for (size_t old = 0; old < map.size(); ++old)
+            if (map[old] >= 0)
+                for (int k = 0; k < m_keySlots; ++k)
+                    keys[size_t(map[old]) * size_t(m_keySlots) + size_t(k)] =
+                        std::move(m_sortKeys[old * size_t(m_keySlots) + size_t(k)]);
+        m_sortKeys = std::move(keys);
+    }
     m_rows = std::move(rows);
     m_deadRows = 0;
     baseRowsChanged(true);
@@ -422,6 +531,7 @@ void Query::close()
     // Released, not kept: a closed query holds no memory between the big
     // buffers that the next reload allocates.
     std::vector<int>().swap(m_visible);
+    std::vector<QByteArray>().swap(m_sortKeys);
     m_keyRow = QHash<qint64, int>();
     m_deadRows = 0;
     m_useIndex = false;

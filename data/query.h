@@ -154,6 +154,14 @@ private:
     void placeRow(qint64 key, int newBase);
     int lowerBound(int base, int skip) const;
     void compact();
+    // The collation keys of a row's collated order columns, appended to `keys`
+    // (one slot per collated column); false when one cannot be made for sure.
+    bool collationKeys(const db::RowSet &rows, int row, std::vector<QByteArray> &keys) const;
+    // Keys for the base rows from `first` on; false when one is not sure.
+    bool appendSortKeys(int first);
+    // "FIRST n": drops the rows past n after a patch; false when the rows
+    // held can no longer tell the first n (the list must be fetched again).
+    bool trimToLimit(int boundaryBase);
 
     QString m_sql;
     QString m_loadSql;
@@ -167,7 +175,16 @@ private:
     std::vector<int> m_visible;
     int m_keyCol = -1;
     QHash<qint64, int> m_keyRow;
-    std::vector<std::pair<int, bool>> m_orderCols;
+    struct OrderCol {
+        int col;
+        bool descending;
+        int keySlot; // index into a row's collation keys; -1: compared by value
+    };
+    std::vector<OrderCol> m_orderCols;
+    int m_keySlots = 0;
+    // The collation keys of the base rows, m_keySlots per row, made once per
+    // row when it is fetched (a comparison only compares bytes).
+    std::vector<QByteArray> m_sortKeys;
     bool m_orderKnown = true;
     int m_deadRows = 0;
 };

@@ -108,6 +108,9 @@ CREATE TABLE RENT (
 CREATE INDEX IX_RENT_STAV ON RENT (STAV_PUJC);
 CREATE INDEX IX_RENT_ZAK ON RENT (ID_ZAK);
 CREATE INDEX IX_RENT_DO ON RENT (PUJC_DO);
+/* The earliest rental (the years the overviews offer) is its first entry:
+   without it every start read the whole table. */
+CREATE INDEX IX_RENT_OD ON RENT (PUJC_OD);
 /* The highest identifiers, read at every rental save.
    Every index of RENT is one more page written at every rental save: there is
    none for EVID_CISLO ascending nor for ID_ZBOZI1 (rentals are found from

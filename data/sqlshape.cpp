@@ -1,4 +1,5 @@
 #include "data/sqlshape.h"
+#include "data/collation.h"
 
 #include <QRegularExpression>
 
@@ -72,10 +73,17 @@ QString SqlShape::keyExpression() const
 
 QString SqlShape::withCondition(const QString &condition) const
 {
+    QString text;
     if (whereStart >= 0)
-        return sql.left(whereStart) + QStringLiteral(" (") + sql.mid(whereStart, whereEnd - whereStart).trimmed()
+        text = sql.left(whereStart) + QStringLiteral(" (") + sql.mid(whereStart, whereEnd - whereStart).trimmed()
             + QStringLiteral(") AND (") + condition + QStringLiteral(") ") + sql.mid(whereEnd);
-    return sql.left(tailStart) + QStringLiteral(" WHERE ") + condition + QLatin1Char(' ') + sql.mid(tailStart);
+    else
+        text = sql.left(tailStart) + QStringLiteral(" WHERE ") + condition + QLatin1Char(' ') + sql.mid(tailStart);
+    // The limit stays out: the condition already picks the few rows wanted
+    // (the FIRST n comes before every offset used above).
+    if (firstStart >= 0)
+        text.replace(firstStart, firstEnd - firstStart, QString(firstEnd - firstStart, QLatin1Char(' ')));
+    return text;
 }
 
 SqlShape AnalyzeSql(const QString &sql)
@@ -101,6 +109,13 @@ SqlShape AnalyzeSql(const QString &sql)
         shape.whereEnd = tail;
     }
 
+    static const QRegularExpression firstRe(QStringLiteral("^SELECT\\s+FIRST\\s+([0-9]+)\\b"));
+    const auto fm = firstRe.match(s.text.mid(select));
+    if (fm.hasMatch()) {
+        shape.first = fm.captured(1).toInt();
+        shape.firstStart = select + 6;
+        shape.firstEnd = select + int(fm.capturedEnd(1));
+    }
     const QString selectList = s.text.mid(select + 6, from - select - 6);
     static const QRegularExpression aggregateRe(QStringLiteral("\\b(COUNT|SUM|AVG|MIN|MAX|LIST)\\s*\\(|^\\s*DISTINCT\\b"));
     shape.aggregate = groupBy >= 0 || aggregateRe.match(selectList).hasMatch();
@@ -157,7 +172,8 @@ SqlShape AnalyzeSql(const QString &sql)
         const auto m = byRe.match(s.text, orderBy);
         const QString items = s.text.mid(m.capturedEnd());
         static const QRegularExpression itemRe(
-            QStringLiteral("^\\s*(?:([A-Z_][A-Z0-9_$]*)\\.)?([A-Z_][A-Z0-9_$]*|[0-9]+)\\s*(ASC|ASCENDING|DESC|DESCENDING)?\\s*$"));
+            QStringLiteral("^\\s*(?:([A-Z_][A-Z0-9_$]*)\\.)?([A-Z_][A-Z0-9_$]*|[0-9]+)"
+                           "(?:\\s+COLLATE\\s+([A-Z_][A-Z0-9_$]*))?\\s*(ASC|ASCENDING|DESC|DESCENDING)?\\s*$"));
         for (const QString &item : items.split(QLatin1Char(','))) {
             const auto im = itemRe.match(item);
             if (!im.hasMatch()) {
@@ -169,7 +185,12 @@ SqlShape AnalyzeSql(const QString &sql)
             o.ordinal = im.captured(2).toInt(&number);
             if (!number)
                 o.column = im.captured(2);
-            o.descending = im.captured(3).startsWith(QStringLiteral("DESC"));
+            o.collation = im.captured(3);
+            o.descending = im.captured(4).startsWith(QStringLiteral("DESC"));
+            if (!o.collation.isEmpty() && !KnownCollation(o.collation)) {
+                shape.orderKnown = false;
+                break;
+            }
             shape.order.append(o);
         }
     }

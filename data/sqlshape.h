@@ -6,9 +6,10 @@
 //
 // Only the shapes the program's own statements use are recognised: a SELECT
 // over one table (with or without an alias), joined tables reached by
-// "<alias>.ID = <main alias>.<column>" (in ON or in an EXISTS sub-select), and
-// ORDER BY items that are plain columns. Anything else makes a list that is
-// fetched whole again when the tables it reads change.
+// "<alias>.ID = <main alias>.<column>" (in ON or in an EXISTS sub-select),
+// ORDER BY items that are plain columns (a text column may name a collation
+// the program knows, see data/collation.h), and "SELECT FIRST n". Anything
+// else makes a list that is fetched whole again when the tables it reads change.
 #pragma once
 
 #include <QList>
@@ -34,25 +35,31 @@ struct SqlShape {
     // Secondary tables with no such relation: a change in them refetches everything.
     QStringList unrelated;
     // ORDER BY as result column names (upper case); `orderKnown` is false when
-    // an item is not a plain column.
+    // an item is not a plain column or names a collation the program does not know.
     struct OrderItem {
         QString column;
         int ordinal = 0; // 1-based column number for "ORDER BY 2"
         bool descending = false;
+        QString collation; // "PXW_CSY" for "ORDER BY A.NAZEV COLLATE PXW_CSY"; empty: none
     };
     QList<OrderItem> order;
     bool orderKnown = true;
+    // "SELECT FIRST n": only the first n rows of the order are listed; 0: all.
+    int first = 0;
 
     bool patchable() const { return !mainTable.isEmpty() && !aggregate; }
     // "<alias>.ID" (or "ID" for a statement without alias).
     QString keyExpression() const;
-    // The statement with the condition ANDed to its WHERE (or given one).
+    // The statement with the condition ANDed to its WHERE (or given one), and
+    // without its FIRST n: it fetches the rows of a few keys for a patch.
     QString withCondition(const QString &condition) const;
 
     QString sql;
     int whereStart = -1; // offset of the text after the top-level WHERE
     int whereEnd = -1;   // offset where the WHERE's condition ends
     int tailStart = -1;  // offset of GROUP BY / HAVING / ORDER BY / the end
+    int firstStart = -1; // the text "FIRST n" after SELECT
+    int firstEnd = -1;
 };
 
 SqlShape AnalyzeSql(const QString &sql);

@@ -86,7 +86,8 @@ SqlText GoodsChartSql(const GoodsFilter &filter, bool allGoods, const QString &v
     const QString value = valueField.compare(QLatin1String("VYDELANO"), Qt::CaseInsensitive) == 0
                               ? QStringLiteral("VYDELANO") : QStringLiteral("POCET_PUJC");
     SqlText s;
-    s.sql = QStringLiteral("SELECT FIRST 10 A.") + value + QStringLiteral(", A.NAZEV");
+    // With the key, a commit patches the ten rows instead of sorting every good again.
+    s.sql = QStringLiteral("SELECT FIRST 10 A.") + value + QStringLiteral(", A.NAZEV, A.ID");
     if (allGoods)
         s.sql += QStringLiteral(" FROM GOODS A WHERE A.ID>0");
     else

@@ -171,6 +171,12 @@ ImportTable ReadCsv(const QByteArray &bytes, const CsvFormat &format)
     }
     QList<int> lines;
     QList<QStringList> rows = ParseCsv(DecodeText(bytes, format.encoding), format.separator, &lines);
+    return TableFromRows(std::move(rows), std::move(lines));
+}
+
+ImportTable TableFromRows(QList<QStringList> rows, QList<int> lines)
+{
+    ImportTable t;
     if (rows.isEmpty()) {
         t.problem = QStringLiteral("Empty");
         return t;
@@ -178,7 +184,8 @@ ImportTable ReadCsv(const QByteArray &bytes, const CsvFormat &format)
     t.header = rows.takeFirst();
     for (QString &h : t.header)
         h = h.trimmed();
-    lines.removeFirst();
+    if (!lines.isEmpty())
+        lines.removeFirst();
     t.rows = std::move(rows);
     t.lines = std::move(lines);
     return t;

@@ -26,6 +26,10 @@ struct ImportTable {
     QString problem;  // language key of section [Import]: NotText, Empty
 };
 
+// A table from the rows of a file and their lines: the first row is the
+// header (trimmed), the rest the data; no rows at all is the problem "Empty".
+ImportTable TableFromRows(QList<QStringList> rows, QList<int> lines);
+
 // The encoding the bytes are in: a UTF-8 byte-order mark, else valid UTF-8,
 // else Windows-1250.
 TextEncoding SniffEncoding(const QByteArray &bytes);

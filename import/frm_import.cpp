@@ -5,6 +5,7 @@
 #include "base/mainhost.h"
 #include "base/settings.h"
 #include "import/xlsxfile.h"
+#include "data/fbclient.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -134,6 +135,16 @@ Tfrm_import::Tfrm_import(TDataModule_main &main, ImportKind kind, QWidget *paren
     gridPreview->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridPreview->verticalHeader()->hide();
     pv->addWidget(gridPreview, 1);
+    gridUnknown = new QTableWidget(0, 3);
+    gridUnknown->setObjectName(QStringLiteral("gridUnknown"));
+    gridUnknown->setHorizontalHeaderLabels({tr2("UnknownField"), tr2("UnknownValue"), tr2("UnknownChoice")});
+    gridUnknown->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    gridUnknown->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    gridUnknown->horizontalHeader()->setStretchLastSection(true);
+    gridUnknown->verticalHeader()->hide();
+    gridUnknown->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridUnknown->hide();
+    pv->addWidget(gridUnknown);
     checkSkipDuplicates = new QCheckBox(tr2("SkipDuplicates"));
     checkSkipDuplicates->setObjectName(QStringLiteral("checkSkipDuplicates"));
     checkSkipDuplicates->setChecked(true);
@@ -263,7 +274,48 @@ void Tfrm_import::fillPreview()
     const ImportMapping m = mapping();
     rememberedMapping(m_kind) = MappingText(m_kind, m, m_table.header);
     SaveImportSettings();
-    m_context = LoadImportContext(m_main, m_kind);
+    m_stored = LoadImportContext(m_main, m_kind);
+    m_unknown = UnknownValues(PrepareRows(m_kind, m_table, m, m_stored));
+    fillUnknown();
+    showPreview();
+}
+
+void Tfrm_import::fillUnknown()
+{
+    gridUnknown->setRowCount(int(m_unknown.size()));
+    gridUnknown->setVisible(!m_unknown.isEmpty());
+    const int nameWidth = 32; // TYP and STAV of the codebooks
+    for (int i = 0; i < m_unknown.size(); ++i) {
+        const UnknownValue &u = m_unknown[i];
+        const bool type = u.kind == FieldValue::Type;
+        gridUnknown->setItem(i, 0, new QTableWidgetItem(tr2(type ? "FTyp" : "FStav")));
+        gridUnknown->setItem(i, 1, new QTableWidgetItem(fill(tr2("UnknownRows"), {u.value, QString::number(u.rows)})));
+        auto *combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("comboUnknown%1").arg(i));
+        combo->addItem(tr2("UnknownRefuse"), 0);
+        if (u.value.size() <= nameWidth && db::win1250::unencodable(u.value).isEmpty())
+            combo->addItem(fill(tr2("UnknownCreate"), {u.value}), UnknownValue::kCreateEntry);
+        const QStringList &names = type ? m_stored.types : m_stored.states;
+        for (int e = 0; e < names.size(); ++e)
+            combo->addItem(fill(tr2("UnknownAs"), {names[e]}), e + 1);
+        combo->setCurrentIndex(std::max(0, combo->findData(u.entry)));
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, i, combo] {
+            m_unknown[i].entry = combo->currentData().toInt();
+            showPreview();
+        });
+        gridUnknown->setCellWidget(i, 2, combo);
+    }
+    // As high as its rows (up to five), so the preview keeps the room.
+    int height = gridUnknown->horizontalHeader()->sizeHint().height() + 2 * gridUnknown->frameWidth();
+    for (int i = 0; i < std::min<int>(5, gridUnknown->rowCount()); ++i)
+        height += gridUnknown->rowHeight(i);
+    gridUnknown->setFixedHeight(height);
+}
+
+void Tfrm_import::showPreview()
+{
+    const ImportMapping m = mapping();
+    m_context = WithChoices(m_stored, m_unknown);
     m_rows = PrepareRows(m_kind, m_table, m, m_context);
 
     const QList<ImportField> &fields = ImportFields(m_kind);
@@ -363,21 +415,24 @@ void Tfrm_import::startImport()
 {
     if (m_running)
         return;
+    // New codebook entries first, then the rows prepared again with their numbers.
+    if (std::any_of(m_unknown.begin(), m_unknown.end(), [](const UnknownValue &u) { return u.entry == UnknownValue::kCreateEntry; })) {
+        if (!CreateChosenEntries(m_kind, m_unknown))
+            return;
+        m_stored = LoadImportContext(m_main, m_kind);
+        m_context = WithChoices(m_stored, m_unknown);
+        m_rows = PrepareRows(m_kind, m_table, mapping(), m_context);
+    }
     m_running = true;
     m_cancel = false;
     btnStart->setEnabled(false);
     btnCancelImport->setEnabled(true);
     button(QWizard::BackButton)->setEnabled(false);
-    QElapsedTimer sinceEvents;
-    sinceEvents.start();
     try {
+        // The events run between the progress calls (the Cancel button among them).
         m_outcome = RunImport(m_main, m_kind, m_rows, checkSkipDuplicates->isChecked(), [&](int done, int total) {
             progress->setMaximum(total);
             progress->setValue(done);
-            if (sinceEvents.elapsed() >= 30) {
-                QApplication::processEvents();
-                sinceEvents.restart();
-            }
             return !m_cancel;
         });
     } catch (...) {

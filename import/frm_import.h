@@ -43,6 +43,9 @@ public:
     QLabel *lblFileInfo;
     QTableWidget *gridMapping;
     QTableWidget *gridPreview;
+    // The types and states the codebooks do not know: one row per value with
+    // a choice (leave refused, create, or one of the existing entries).
+    QTableWidget *gridUnknown;
     QLabel *lblPreviewInfo;
     QCheckBox *checkSkipDuplicates;
     QPushButton *btnStart, *btnCancelImport, *btnSaveReport;
@@ -59,6 +62,8 @@ private:
     void reread();
     void fillMapping();
     void fillPreview();
+    void fillUnknown();
+    void showPreview();
     QString tr2(const char *key) const;
 
     TDataModule_main &m_main;
@@ -67,7 +72,9 @@ private:
     bool m_xlsx = false;
     QString m_sheet;
     ImportTable m_table;
-    ImportContext m_context;
+    ImportContext m_stored; // as the database holds it
+    ImportContext m_context; // with the choices for unknown values
+    QList<UnknownValue> m_unknown;
     QList<PreparedRow> m_rows;
     ImportOutcome m_outcome;
     bool m_running = false;

@@ -6,9 +6,17 @@
 #include "data/newids.h"
 #include "data/query.h"
 #include "data/writeunit.h"
+#include "settings/codebooks.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 
 namespace {
-struct ImportCancelled {};
 
 QStringList codebook(SqlExecutor &sql, const QString &statement)
 {
@@ -72,6 +80,85 @@ QString ReportLine(const PreparedRow &row)
            + QStringLiteral(": ") + why.join(QStringLiteral("; "));
 }
 
+namespace {
+// The inserts and the commit of one attempt, on a thread and connection of
+// their own: the window thread only shows the progress meanwhile.
+class InsertWorker {
+public:
+    // The rows' values, each stored with the identifier `firstId` + its position.
+    InsertWorker(QString file, db::LoginParams login, QString insert, std::vector<QVariantList> values, int firstId)
+        : m_file(std::move(file)), m_login(std::move(login)), m_insert(std::move(insert)), m_values(std::move(values)),
+          m_firstId(firstId)
+    {
+    }
+    ~InsertWorker()
+    {
+        m_cancel = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    void start() { m_thread = std::thread([this] { run(); }); }
+    int done() const { return m_done; }
+    bool finished() const { return m_finished; }
+    // The window thread's word once every row is in: commit or not.
+    void allowCommit() { m_commitAllowed = true; }
+    void cancel() { m_cancel = true; }
+    // After finished(): whether it committed; a database error is thrown here.
+    bool result()
+    {
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+        return m_committed;
+    }
+
+private:
+    void run()
+    {
+        try {
+            db::Attachment attachment;
+            attachment.open(m_file, m_login);
+            db::Transaction transaction(attachment);
+            transaction.start();
+            {
+                db::Statement st(transaction, m_insert);
+                for (QVariantList row : m_values) {
+                    if (m_cancel)
+                        break;
+                    row << m_firstId + m_done;
+                    st.execute(row);
+                    ++m_done;
+                }
+            }
+            // The last word on a cancel is the window's, after it has seen every row stored.
+            while (!m_cancel && !m_commitAllowed)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (m_cancel) {
+                transaction.rollback();
+            } else {
+                transaction.commit();
+                m_committed = true;
+            }
+            attachment.close();
+        } catch (...) {
+            // The engine rolls back what an attachment left uncommitted when it goes.
+            m_error = std::current_exception();
+        }
+        m_finished = true;
+    }
+
+    const QString m_file;
+    const db::LoginParams m_login;
+    const QString m_insert;
+    const std::vector<QVariantList> m_values;
+    const int m_firstId;
+    std::thread m_thread;
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_finished{false}, m_cancel{false}, m_commitAllowed{false}, m_committed{false};
+    std::exception_ptr m_error;
+};
+} // namespace
+
 ImportOutcome RunImport(TDataModule_main &main, ImportKind kind, const QList<PreparedRow> &rows, bool skipDuplicates,
                         const ImportProgress &progress)
 {
@@ -100,26 +187,66 @@ ImportOutcome RunImport(TDataModule_main &main, ImportKind kind, const QList<Pre
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(u','), marks.join(u','));
     const int total = int(store.size());
-    try {
-        out.committed = RunWrite(main, [&] {
-            SqlExecutor sql(main);
-            const int first = NextIds(sql, kind == ImportKind::Customers ? KeyColumn::CustomerId : KeyColumn::GoodId, total);
-            // One prepared statement for every row.
-            db::Statement st(main.transaction(), insert);
-            for (int i = 0; i < total; ++i) {
-                QVariantList values = store[i]->values;
-                values << first + i;
-                st.execute(values);
-                if (progress && (i % 250 == 0 || i + 1 == total) && !progress(i + 1, total))
-                    throw ImportCancelled{};
-            }
-            main.noteRowsWritten(total);
+    std::vector<QVariantList> values;
+    values.reserve(size_t(total));
+    for (const PreparedRow *row : store)
+        values.push_back(row->values);
+    // The rows go in on a worker connection in one transaction of their own
+    // (all or none) while the window keeps running; the identifiers come from
+    // the generator here, in the unit of work, so a clash with another copy
+    // runs the whole file again on new ones.
+    out.committed = RunWrite(main, [&] {
+        out.cancelled = false;
+        SqlExecutor sql(main);
+        const int first = NextIds(sql, kind == ImportKind::Customers ? KeyColumn::CustomerId : KeyColumn::GoodId, total);
+        InsertWorker worker(main.IBDatabase1.fileName(), main.loginParams(), insert, values, first);
+        worker.start();
+        bool go = !progress || progress(0, total);
+        QEventLoop wait;
+        QTimer poll;
+        poll.setInterval(30);
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            const int done = worker.done();
+            if (go && progress && !progress(done, total))
+                go = false;
+            if (!go)
+                worker.cancel();
+            else if (done == total)
+                worker.allowCommit();
+            if (worker.finished())
+                wait.quit();
         });
-    } catch (const ImportCancelled &) {
-        out.cancelled = true;
-        out.committed = false;
-    }
+        poll.start();
+        if (!go)
+            worker.cancel();
+        if (!worker.finished())
+            wait.exec();
+        if (!worker.result()) {
+            out.cancelled = true;
+            return;
+        }
+        // This copy's lists follow the commit through the journal, as after any save.
+        main.noteRowsWritten(total);
+    }) && !out.cancelled;
     if (out.committed)
         out.imported = total;
     return out;
+}
+
+bool CreateChosenEntries(ImportKind kind, QList<UnknownValue> &choices)
+{
+    for (UnknownValue &u : choices) {
+        if (u.entry != UnknownValue::kCreateEntry)
+            continue;
+        const Codebook codebook = u.kind == FieldValue::State ? Codebook::GoodsStates
+                                  : kind == ImportKind::Customers ? Codebook::CustomerTypes
+                                                                   : Codebook::GoodsTypes;
+        CodebookEntry entry;
+        entry.name = u.value;
+        const int id = AddCodebookEntry(codebook, entry);
+        if (id <= 0)
+            return false;
+        u.entry = id;
+    }
+    return true;
 }

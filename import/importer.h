@@ -22,15 +22,25 @@ struct ImportOutcome {
     QStringList report; // one line per refused or skipped row
 };
 
-// Called now and then with the rows stored so far; false cancels the import
-// (nothing is stored).
+// Called on the calling (window) thread about every 30 ms while the rows go in,
+// with the rows stored so far, and once more when all are in, before the
+// commit; between the calls the events run. False cancels the import (nothing
+// is stored).
 using ImportProgress = std::function<bool(int done, int total)>;
 
-// Stores the rows that can be stored. Duplicates of stored customers are left
-// out when `skipDuplicates`, else stored as well; a good whose code is taken is
-// always refused. A database error rolls everything back and is thrown on.
+// Stores the rows that can be stored, in one transaction on a connection of
+// its own on a worker thread, so the window keeps answering. Duplicates of
+// stored customers are left out when `skipDuplicates`, else stored as well; a
+// good whose code is taken is always refused. A database error rolls
+// everything back and is handled as in any save (RunWrite: another copy's
+// clash runs the file again, a lost connection or a full disk is told).
 ImportOutcome RunImport(TDataModule_main &main, ImportKind kind, const QList<PreparedRow> &rows, bool skipDuplicates,
                         const ImportProgress &progress = {});
+
+// Makes the codebook entries the user chose to create, as the codebook editor
+// stores a new one; each such choice then names its new entry. False (the
+// choices left as they were) when an entry could not be written.
+bool CreateChosenEntries(ImportKind kind, QList<UnknownValue> &choices);
 
 // "Line 12: E-mail: too long (70 of 64 characters)" in the program's language.
 QString ProblemText(const RowProblem &problem);

@@ -19,9 +19,35 @@ ImportField other(const char *column, const char *key, FieldValue value, std::in
     return {QString::fromLatin1(column), QString::fromLatin1(key), value, 0, folded(aliases)};
 }
 
+// The four fields of delivery address `n` (1 to 3): DA<n>_ULICE … DA<n>_PSC,
+// headed "dodací ulice" or "delivery street", with the number for 2 and 3
+// ("dodací ulice 2"); the first also without it.
+QList<ImportField> deliveryAddress(int n)
+{
+    struct Part {
+        const char *column, *key;
+        int length;
+        const char *czech, *english;
+    };
+    static const Part parts[] = {{"ULICE", "Ulice", 64, "dodací ulice", "delivery street"},
+                                 {"CISLO", "Cislo", 16, "dodací číslo", "delivery house number"},
+                                 {"MESTO", "Mesto", 64, "dodací město", "delivery city"},
+                                 {"PSC", "Psc", 16, "dodací psč", "delivery postcode"}};
+    QList<ImportField> out;
+    for (const Part &p : parts) {
+        const QString number = QString::number(n);
+        QStringList aliases{FoldHeading(QString::fromUtf8(p.czech) + u' ' + number), FoldHeading(QString::fromUtf8(p.english) + u' ' + number)};
+        if (n == 1)
+            aliases << FoldHeading(QString::fromUtf8(p.czech)) << FoldHeading(QString::fromUtf8(p.english));
+        out << ImportField{QStringLiteral("DA%1_%2").arg(n).arg(QLatin1String(p.column)), QStringLiteral("FD%1%2").arg(n).arg(QLatin1String(p.key)),
+                           FieldValue::Text, p.length, aliases};
+    }
+    return out;
+}
+
 QList<ImportField> customerFields()
 {
-    return {
+    QList<ImportField> fields{
         text("JMENO", "FJmeno", 64, {"jmeno", "jméno", "jméno a příjmení", "name", "full name", "zákazník", "customer", "kontakt", "contact"}),
         text("FIRMA", "FFirma", 64, {"firma", "company", "společnost", "organizace", "organisation", "organization"}),
         other("ID_TYP", "FTyp", FieldValue::Type, {"typ", "type", "typ účtu", "typ zákazníka", "customer type", "kategorie", "category"}),
@@ -34,17 +60,20 @@ QList<ImportField> customerFields()
         text("ICO", "FIco", 32, {"ičo", "ic", "ič", "company id", "registration number", "company number", "crn"}),
         text("DIC", "FDic", 32, {"dič", "vat", "vat id", "vat number", "tax id"}),
         text("CISLO_OP", "FCisloOP", 32, {"číslo op", "op", "číslo občanského průkazu", "občanský průkaz", "id card", "id card number", "identity card"}),
+        text("VYDANO_OP", "FVydanoOP", 64, {"vydal", "op vydal", "vydáno", "vydavatel op", "úřad", "id card issued by", "issued by", "issuer"}),
+        other("DENVYDANI_OP", "FDenVydaniOP", FieldValue::Date, {"den vydání op", "datum vydání op", "datum vydání", "vydáno dne", "id card issued on", "date of issue", "issue date", "issued on"}),
         text("RODNE_CIS", "FRodneCis", 16, {"rodné číslo", "rč", "birth number", "personal number"}),
         text("FA_ULICE", "FFUlice", 64, {"ulice", "street", "fakturační ulice", "invoice street", "adresa", "address"}),
         text("FA_CISLO", "FFCislo", 16, {"číslo", "číslo popisné", "č p", "house number", "number"}),
         text("FA_MESTO", "FFMesto", 64, {"město", "obec", "city", "town"}),
         text("FA_PSC", "FFPsc", 16, {"psč", "postcode", "post code", "zip", "zip code", "postal code"}),
-        text("DA1_ULICE", "FD1Ulice", 64, {"dodací ulice", "delivery street"}),
-        text("DA1_CISLO", "FD1Cislo", 16, {"dodací číslo", "delivery house number"}),
-        text("DA1_MESTO", "FD1Mesto", 64, {"dodací město", "delivery city"}),
-        text("DA1_PSC", "FD1Psc", 16, {"dodací psč", "delivery postcode"}),
-        text("POZNAMKY", "FPoznamky", 2048, {"poznámka", "poznámky", "note", "notes", "comment", "comments"}),
     };
+    // The delivery addresses after the invoice address.
+    for (int n = 1; n <= 3; ++n)
+        fields << deliveryAddress(n);
+    fields << text("ICQ", "FIcq", 64, {"icq", "icq číslo", "icq number"})
+           << text("POZNAMKY", "FPoznamky", 2048, {"poznámka", "poznámky", "note", "notes", "comment", "comments"});
+    return fields;
 }
 
 QList<ImportField> goodsFields()

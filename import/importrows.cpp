@@ -37,9 +37,16 @@ QDate parseDate(const QString &s)
     return dt.isValid() ? dt.date() : QDate();
 }
 
-// A codebook entry by its name (any letter case) or its number.
-int codebookId(const QStringList &names, const QString &value)
+QString choiceKey(const QString &value)
 {
+    return value.trimmed().toLower();
+}
+
+// A codebook entry by its name (any letter case), its number or the user's choice.
+int codebookId(const QStringList &names, const QHash<QString, int> &choices, const QString &value)
+{
+    if (const auto chosen = choices.constFind(choiceKey(value)); chosen != choices.constEnd())
+        return *chosen;
     bool isNumber = false;
     const int n = value.toInt(&isNumber);
     if (isNumber)
@@ -114,7 +121,7 @@ PreparedRow PrepareRow(ImportKind kind, const QStringList &cells, int columnCoun
         case FieldValue::Type:
         case FieldValue::State: {
             const bool type = field.value == FieldValue::Type;
-            const int id = codebookId(type ? context.types : context.states, cell);
+            const int id = codebookId(type ? context.types : context.states, type ? context.typeChoices : context.stateChoices, cell);
             if (id > 0)
                 value.insert(field.column, id);
             else
@@ -140,6 +147,8 @@ PreparedRow PrepareRow(ImportKind kind, const QStringList &cells, int columnCoun
                 add(f.column.toLatin1().constData(), value.value(f.column, QString()));
         }
         add("ID_TYP", type);
+        // The ID card's date of issue stays empty unless the file gives it.
+        add("DENVYDANI_OP", value.value(QStringLiteral("DENVYDANI_OP")));
         add("SLEVA", value.value(QStringLiteral("SLEVA"), typeDiscount));
         add("POCET_PRONAJMU", 0);
         add("VYDELANO", 0.0);
@@ -211,4 +220,41 @@ QList<PreparedRow> PrepareRows(ImportKind kind, const ImportTable &table, const 
         out << std::move(row);
     }
     return out;
+}
+
+QList<UnknownValue> UnknownValues(const QList<PreparedRow> &rows)
+{
+    QList<UnknownValue> out;
+    QHash<QString, int> at;
+    for (const PreparedRow &row : rows) {
+        for (const RowProblem &p : row.problems) {
+            const bool type = p.reason == QLatin1String("UnknownType");
+            if (!type && p.reason != QLatin1String("UnknownState"))
+                continue;
+            const QString key = (type ? u'T' : u'S') + choiceKey(p.value);
+            if (!at.contains(key)) {
+                at.insert(key, int(out.size()));
+                out << UnknownValue{type ? FieldValue::Type : FieldValue::State, p.value.trimmed(), 0, 0};
+            }
+            ++out[at.value(key)].rows;
+        }
+    }
+    return out;
+}
+
+ImportContext WithChoices(const ImportContext &context, const QList<UnknownValue> &choices)
+{
+    ImportContext c = context;
+    for (const UnknownValue &u : choices) {
+        const bool type = u.kind == FieldValue::Type;
+        QStringList &names = type ? c.types : c.states;
+        if (u.entry == UnknownValue::kCreateEntry) {
+            names << u.value;
+            if (type)
+                c.typeDiscounts << 0; // a new type's discount, as the codebook editor starts it
+        } else if (u.entry > 0) {
+            (type ? c.typeChoices : c.stateChoices).insert(choiceKey(u.value), u.entry);
+        }
+    }
+    return c;
 }

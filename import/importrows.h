@@ -22,7 +22,23 @@ struct ImportContext {
     QSet<QString> customerIcos; // ICO of stored customers
     QSet<QString> customerNameBirth; // JMENO + tab + RODNE_CIS of stored customers
     QDateTime now;              // the date a new good's inspections count from
+    // Values the codebooks do not know, as the user resolved them: the value
+    // (trimmed, lower case) → the entry it stands for.
+    QHash<QString, int> typeChoices, stateChoices;
 };
+
+// A type or state a file names that its codebook does not know, and what the
+// user chose for it: `entry` 0 leaves its rows refused, kCreateEntry makes a
+// new codebook entry of that name, else the number of the existing entry it
+// stands for.
+struct UnknownValue {
+    FieldValue kind = FieldValue::Type; // Type or State
+    QString value;                      // as the file first spells it
+    int rows = 0;                       // rows that name it
+    int entry = 0;
+    static constexpr int kCreateEntry = -1;
+};
+
 
 // Why a row cannot be stored: a language key of section [Import] and the
 // field (language key, empty for the whole row) and value it concerns.
@@ -50,3 +66,10 @@ PreparedRow PrepareRow(ImportKind kind, const QStringList &cells, int columnCoun
 // (the later row is the duplicate).
 QList<PreparedRow> PrepareRows(ImportKind kind, const ImportTable &table, const ImportMapping &mapping,
                                const ImportContext &context, int limit = -1);
+
+// The distinct unknown types and states of the rows, in the order they first come.
+QList<UnknownValue> UnknownValues(const QList<PreparedRow> &rows);
+// The context with the choices made: a value to be created counts as the
+// codebook's next entry (the number the codebook editor gives it), a value
+// mapped stands for its entry.
+ImportContext WithChoices(const ImportContext &context, const QList<UnknownValue> &choices);

@@ -259,15 +259,5 @@ ImportTable ReadXlsx(const QByteArray &bytes, QString *sheetName)
         t.problem = QStringLiteral("NotXlsx");
         return t;
     }
-    if (rows.isEmpty()) {
-        t.problem = QStringLiteral("Empty");
-        return t;
-    }
-    t.header = rows.takeFirst();
-    for (QString &h : t.header)
-        h = h.trimmed();
-    lines.removeFirst();
-    t.rows = std::move(rows);
-    t.lines = std::move(lines);
-    return t;
+    return TableFromRows(std::move(rows), std::move(lines));
 }

@@ -146,8 +146,13 @@ LabelFitter *fitterOf(QChartView *view)
 }
 
 // A fresh chart for the view: the old one goes with its series and axes.
+// What a ranking view shows now: drawing the same again is left out (a commit
+// that changes no bar redraws nothing; a chart costs tens of milliseconds).
+const char *const kRankingShown = "kolvexRankingShown";
+
 QChart *resetChart(QChartView *view)
 {
+    view->setProperty(kRankingShown, QVariant());
     auto *chart = new QChart;
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
@@ -234,7 +239,14 @@ ValueScale NiceScale(double maxValue, int steps)
 void ShowRanking(QChartView *view, const QStringList &labels, const QList<double> &values, const QColor &colour,
                  const QString &title, const QString &axisTitle)
 {
+    QVariantList valueList;
+    for (double v : values)
+        valueList << v;
+    const QVariantList shown{labels, valueList, colour, title, axisTitle, LanguageLocale().name()};
+    if (view->chart() && view->property(kRankingShown).toList() == shown)
+        return;
     QChart *chart = resetChart(view);
+    view->setProperty(kRankingShown, shown);
     chart->setTitle(title);
     QFont tf = chart->titleFont();
     tf.setBold(true);

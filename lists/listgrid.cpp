@@ -371,7 +371,10 @@ void ListGrid::showEvent(QShowEvent *event)
 
 void ListGrid::fitColumns()
 {
-    if (!m_model)
+    // A hidden table measures its first thousand rows instead of those in view
+    // (a third of a second for the hidden invoice book at every start and
+    // change): it fits when it is shown.
+    if (!m_model || !isVisible())
         return;
     QHeaderView *h = horizontalHeader();
     const QFontMetrics hm(h->font());

@@ -61,6 +61,7 @@ private slots:
     void emailAndWeb();
     void exportListsVisibleColumns();
     void chartsFollowTheFilterUnlessTicked();
+    void chartsFollowACommitInPlace();
     void installedInTheMainWindow();
 
 private:
@@ -354,7 +355,9 @@ void TestCustomersList::columnsFromTheSettings()
     QVERIFY(grid->isColumnHidden(1));
     QVERIFY(!grid->isColumnHidden(2));
     QCOMPARE(grid->columnWidth(2), 250);
-    QCOMPARE(grid->columnWidth(3), 100);
+    // Without a stored width a column fits its content.
+    QVERIFY(grid->isColumnFitted(3));
+    QVERIFY(!grid->isColumnFitted(2));
     const QList<ColumnState> states = grid->columnStates();
     QVERIFY(!states[1].visible);
     QCOMPARE(states[2].width, 250);
@@ -588,6 +591,48 @@ void TestCustomersList::chartsFollowTheFilterUnlessTicked()
     QCOMPARE(all.last(), 9000.0);
     m_list->checkFiltrGraf->click();
     QCOMPARE(ChartSetValues(m_list->DBChart2, QStringLiteral("Series1")).size(), 3);
+}
+
+void TestCustomersList::chartsFollowACommitInPlace()
+{
+    // Twelve more customers, so the ten bars of every customer leave some out.
+    SqlExecutor &sql = m_m->zakaznik->IBSQL1;
+    for (int i = 0; i < 12; ++i)
+        rows::addCustomer(sql, 20 + i, 1, QStringLiteral("Zákazník %1").arg(i), QString(), 0,
+                          {{"VYDELANO", 100.0 * (i + 1)}, {"POCET_PRONAJMU", i + 1}});
+    m_m->main.CommitWork();
+    build();
+    m_list->pageZakaznici->setCurrentIndex(1);
+    m_list->checkFiltrGraf->click();
+    Query *chart = DataModule_zakaznik->IBQCustomersGraf2;
+    int resets = 0;
+    connect(chart, &QAbstractItemModel::modelReset, this, [&] { ++resets; });
+    auto bars = [&] { return ChartFullLabels(m_list->DBChart2); };
+    QVERIFY(!bars().contains(QStringLiteral("Čapek")));
+
+    // Čapek earns 5000: he is among the ten after the commit, second from the top.
+    sql.exec(QStringLiteral("UPDATE CUSTOMERS SET VYDELANO=5000 WHERE ID=4"));
+    m_m->main.CommitWork();
+    QCOMPARE(resets, 0);
+    QCOMPARE(bars().size(), 10);
+    QCOMPARE(bars().at(8), QStringLiteral("Čapek"));
+    QCOMPARE(ChartSetValues(m_list->DBChart2, QStringLiteral("Series1")).at(8), 5000.0);
+    // A customer below the ten changes: the bars stay.
+    sql.exec(QStringLiteral("UPDATE CUSTOMERS SET VYDELANO=101 WHERE ID=20"));
+    m_m->main.CommitWork();
+    QCOMPARE(resets, 0);
+
+    // Jan Novák's 9000 drops to nothing: the eleventh comes in (the program
+    // does not hold it, so the ten are read again).
+    sql.exec(QStringLiteral("UPDATE CUSTOMERS SET VYDELANO=0 WHERE ID=1"));
+    m_m->main.CommitWork();
+    QVERIFY(!bars().contains(QStringLiteral("Jan Novák")));
+    Query fresh(m_m->main, QStringLiteral("fresh"), chart->sql());
+    fresh.setParams(chart->params());
+    fresh.open();
+    QCOMPARE(chart->recordCount(), 10);
+    for (int r = 0; r < fresh.recordCount(); ++r)
+        QCOMPARE(chart->value(r, QStringLiteral("ID")), fresh.value(r, QStringLiteral("ID")));
 }
 
 void TestCustomersList::installedInTheMainWindow()

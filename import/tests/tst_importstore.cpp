@@ -1,7 +1,8 @@
 // Storing imported customers and goods: one unit of work for the whole file
 // (a refusal on a late row leaves nothing, a cancel leaves nothing), the
 // figures of new rows, duplicates left out or refused with a report line, the
-// mapping remembered in settings.ini, and a large file seen in the customers list.
+// mapping remembered in settings.ini, a large file seen in the customers list,
+// unknown types and states created or mapped, and the window's Cancel.
 #include "base/language.h"
 #include "base/programfolder.h"
 #include "base/settings.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QtTest>
@@ -51,6 +53,9 @@ private slots:
     void mappingRemembered();
     void tenThousandInTheCustomersList();
     void theWindowFromFileToReport();
+    void unknownTypeCreatedStateMapped();
+    void idCardAndMoreAddressesStored();
+    void cancelButtonDuringLongImport();
 
 private:
     QList<PreparedRow> prepare(ImportKind kind, const QByteArray &csv);
@@ -303,6 +308,132 @@ void TestImportStore::theWindowFromFileToReport()
     auto combo2 = [&](const char *column) { return again.gridMapping->findChild<QComboBox *>(QStringLiteral("comboMap_") + QLatin1String(column)); };
     QCOMPARE(combo2("TEL1")->currentData().toInt(), -1);
     QCOMPARE(combo2("TEL2")->currentData().toInt(), 1);
+}
+
+void TestImportStore::unknownTypeCreatedStateMapped()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/zbozi.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        // "Snowboardy" is no goods type of the shop yet; "zánovní" is the shop's "Dobré" under another name.
+        f.write(QString("Název;Kód;Typ;Stav\n"
+                        "Burton 150;SB-1;Snowboardy;zánovní\n"
+                        "Nitro 155;SB-2;snowboardy;Nové\n"
+                        "Vrtačka;V-1;Nářadí;ZÁNOVNÍ\n")
+                    .toUtf8());
+    }
+    SqlExecutor &sql = m_m->zbozi->IBSQL1;
+    const int types = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM TYPE_GOOD")).toInt();
+    Tfrm_import w(m_m->main, ImportKind::Goods);
+    w.show();
+    w.openFile(file);
+    w.next();
+    w.next();
+    // Every row names an unknown value: none can be stored, each value is offered once.
+    QCOMPARE(w.lblPreviewInfo->text(), QStringLiteral("3 řádků, uložit lze 0, nelze 3"));
+    QVERIFY(w.gridUnknown->isVisible());
+    QCOMPARE(w.gridUnknown->rowCount(), 2);
+    QCOMPARE(w.gridUnknown->item(0, 1)->text(), QStringLiteral("Snowboardy (řádků: 2)"));
+    QCOMPARE(w.gridUnknown->item(1, 1)->text(), QStringLiteral("zánovní (řádků: 2)"));
+    auto *typeChoice = qobject_cast<QComboBox *>(w.gridUnknown->cellWidget(0, 2));
+    auto *stateChoice = qobject_cast<QComboBox *>(w.gridUnknown->cellWidget(1, 2));
+    QVERIFY(typeChoice && stateChoice);
+    typeChoice->setCurrentIndex(typeChoice->findData(UnknownValue::kCreateEntry));
+    // Nothing is written before the import starts.
+    QCOMPARE(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM TYPE_GOOD")).toInt(), types);
+    QCOMPARE(w.lblPreviewInfo->text(), QStringLiteral("3 řádků, uložit lze 1, nelze 2"));
+    stateChoice->setCurrentIndex(stateChoice->findText(QStringLiteral("použít existující: Dobré")));
+    QCOMPARE(w.lblPreviewInfo->text(), QStringLiteral("3 řádků, uložit lze 3, nelze 0"));
+    QCOMPARE(w.gridPreview->item(0, 3)->text(), QStringLiteral("Snowboardy"));
+    QCOMPARE(w.gridPreview->item(0, 4)->text(), QStringLiteral("Dobré"));
+    const QString shots = qEnvironmentVariable("KOLVEX_SCREENSHOTS");
+    if (!shots.isEmpty())
+        w.grab().save(shots + QStringLiteral("/import-unknown.png"));
+
+    w.next();
+    QTest::mouseClick(w.btnStart, Qt::LeftButton);
+    QCOMPARE(w.lblResult->text(), QStringLiteral("Importováno: 3, vynecháno: 0, odmítnuto: 0."));
+    // The new type is the codebook's next entry, as the codebook editor adds it.
+    const db::RowSet t = sql.select(QStringLiteral("SELECT ID, TYP, BARVA FROM TYPE_GOOD ORDER BY ID"));
+    QCOMPARE(t.rowCount(), types + 1);
+    QCOMPARE(t.toInt(types, 0), types + 1);
+    QCOMPARE(t.toString(types, 1), QStringLiteral("Snowboardy"));
+    QCOMPARE(t.toString(types, 2), QStringLiteral("-"));
+    const db::RowSet g = sql.select(QStringLiteral("SELECT KOD1, ID_TYP, ID_STAV FROM GOODS WHERE ID > 0 ORDER BY KOD1"));
+    QCOMPARE(g.rowCount(), 3);
+    QCOMPARE(g.toString(0, 0), QStringLiteral("SB-1"));
+    QCOMPARE(g.toInt(0, 1), types + 1);
+    QCOMPARE(g.toInt(0, 2), 2);
+    QCOMPARE(g.toInt(1, 1), types + 1);
+    QCOMPARE(g.toInt(1, 2), 1);
+    QCOMPARE(g.toString(2, 0), QStringLiteral("V-1"));
+    QCOMPARE(g.toInt(2, 1), 1);
+    QCOMPARE(g.toInt(2, 2), 2);
+}
+
+void TestImportStore::idCardAndMoreAddressesStored()
+{
+    const QByteArray csv = QString("Jméno;Číslo OP;OP vydal;Datum vydání OP;Dodací ulice 2;Dodací město 2;Delivery street 3;"
+                                   "Delivery postcode 3;ICQ\n"
+                                   "Eva Malá;123456789;MěÚ Tišnov;3.2.2020;Lipová 5;Brno;Main Road 1;666 01;12345678\n"
+                                   "Ivo Řezník;;;31.2.2020;;;;;\n")
+                           .toUtf8();
+    const QList<PreparedRow> rows = prepare(ImportKind::Customers, csv);
+    QCOMPARE(rows.size(), 2);
+    QVERIFY(rows[0].ok());
+    // Not a date: the row is refused with the reason.
+    QCOMPARE(rows[1].problems.size(), 1);
+    QCOMPARE(rows[1].problems[0].reason, QStringLiteral("NotDate"));
+    QCOMPARE(rows[1].problems[0].field, QStringLiteral("FDenVydaniOP"));
+    const ImportOutcome out = RunImport(m_m->main, ImportKind::Customers, rows, true);
+    QCOMPARE(out.imported, 1);
+    const db::RowSet r = m_m->zakaznik->IBSQL1.select(
+        QStringLiteral("SELECT CISLO_OP, VYDANO_OP, DENVYDANI_OP, DA2_ULICE, DA2_MESTO, DA3_ULICE, DA3_PSC, ICQ FROM CUSTOMERS WHERE ID > 0"));
+    QCOMPARE(r.rowCount(), 1);
+    QCOMPARE(r.toString(0, 0), QStringLiteral("123456789"));
+    QCOMPARE(r.toString(0, 1), QStringLiteral("MěÚ Tišnov"));
+    QCOMPARE(r.toDateTime(0, 2).date(), QDate(2020, 2, 3));
+    QCOMPARE(r.toString(0, 3), QStringLiteral("Lipová 5"));
+    QCOMPARE(r.toString(0, 4), QStringLiteral("Brno"));
+    QCOMPARE(r.toString(0, 5), QStringLiteral("Main Road 1"));
+    QCOMPARE(r.toString(0, 6), QStringLiteral("666 01"));
+    QCOMPARE(r.toString(0, 7), QStringLiteral("12345678"));
+}
+
+void TestImportStore::cancelButtonDuringLongImport()
+{
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/zakaznici.csv");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(customersCsv(10000));
+    }
+    Tfrm_import w(m_m->main, ImportKind::Customers);
+    w.show();
+    w.openFile(file);
+    w.next();
+    w.next();
+    w.next();
+    // The user presses Cancel as soon as the bar first moves, while the rows go in.
+    int clickedAt = -1;
+    connect(w.progress, &QProgressBar::valueChanged, &w, [&](int value) {
+        if (clickedAt >= 0 || value <= 0)
+            return;
+        clickedAt = value;
+        QVERIFY(w.btnCancelImport->isEnabled());
+        QTest::mouseClick(w.btnCancelImport, Qt::LeftButton);
+    });
+    QTest::mouseClick(w.btnStart, Qt::LeftButton);
+    QVERIFY(clickedAt > 0);
+    QVERIFY(w.outcome().cancelled);
+    QCOMPARE(w.lblResult->text(), QStringLiteral("Import byl přerušen; nic nebylo uloženo."));
+    QCOMPARE(count(*m_m, QStringLiteral("CUSTOMERS")), 0);
+    // The import can be started again.
+    QVERIFY(w.btnStart->isEnabled());
+    QVERIFY(!w.btnCancelImport->isEnabled());
 }
 
 QTEST_MAIN(TestImportStore)

@@ -24,6 +24,7 @@ private slots:
     void monthsFitTheirRoom_data();
     void monthsFitTheirRoom();
     void aChartKeepsItsLeastHeight();
+    void anUnchangedRankingIsNotDrawnAgain();
 };
 
 namespace {
@@ -176,6 +177,30 @@ void TestBarCharts::aChartKeepsItsLeastHeight()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(view->height() >= kChartMinHeight);
+}
+
+void TestBarCharts::anUnchangedRankingIsNotDrawnAgain()
+{
+    QWidget window;
+    auto *l = new QVBoxLayout(&window);
+    QChartView *view = NewChartView(&window, QStringLiteral("DBChart1"));
+    l->addWidget(view);
+    window.resize(600, 300);
+    window.show();
+    const QStringList names{QStringLiteral("Novák"), QStringLiteral("Čáp")};
+    ShowRanking(view, names, {9000, 500}, Qt::blue, QStringLiteral("Tržby"), QStringLiteral("Kč"));
+    QChart *drawn = view->chart();
+    // A commit that changed no bar: the same chart stays.
+    ShowRanking(view, names, {9000, 500}, Qt::blue, QStringLiteral("Tržby"), QStringLiteral("Kč"));
+    QCOMPARE(view->chart(), drawn);
+    // A changed value, or a changed title, is drawn.
+    ShowRanking(view, names, {9000, 501}, Qt::blue, QStringLiteral("Tržby"), QStringLiteral("Kč"));
+    QVERIFY(view->chart() != drawn);
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series1")), (QList<double>{501, 9000}));
+    drawn = view->chart();
+    ShowRanking(view, names, {9000, 501}, Qt::blue, QStringLiteral("Revenue"), QStringLiteral("Kč"));
+    QVERIFY(view->chart() != drawn);
+    QCOMPARE(view->chart()->title(), QStringLiteral("Revenue"));
 }
 
 QTEST_MAIN(TestBarCharts)
