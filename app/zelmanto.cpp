@@ -603,12 +603,12 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
     try {
         if (!dm->IBDatabase1.isOpen())
             throw db::DbError(QStringLiteral("The database is not open."));
-        // The open lists are patched with what changed since they were read;
-        // the closed ones are loaded below.
-        if (dm->IBTransaction1.active())
-            dm->CommitWork();
-        else
-            dm->ApplyJournal();
+        // The open lists are patched with what changed since they were read.
+        // Where the journal cannot tell (it stopped after a failed read, or
+        // was pruned past this copy's position) the commit closes them and
+        // they load whole below, also when no transaction was running: F5
+        // always brings every list up to what is committed.
+        dm->CommitWork();
         dm->StartTransaction();
         if (!dm->IBEvents1.registered())
             dm->IBEvents1.registerEvents(dm->IBDatabase1);

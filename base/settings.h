@@ -102,7 +102,7 @@ QString SettingsFilePath();
 // Column keys of the lists, in column order (position 0 first). The same key
 // names a column under the list's ...ColumnView and ...ColumnHeight sections.
 
-inline constexpr int MaxListColumns = 33;
+inline constexpr int MaxListColumns = 34;
 
 inline constexpr std::array<const char *, 20> CustomersColumnKeys = {
     "PocetPujceni", "Typ", "Jmeno", "Firma", "Ico", "Dic", "FUlice", "FCislo", "FMesto", "FPsc",
@@ -112,16 +112,17 @@ inline constexpr std::array<const char *, 17> GoodsColumnKeys = {
     "Pujceno", "Typ", "Stav", "Nazev", "PujcOd", "PujcDo", "Rezervace", "Kod1", "Kod2",
     "Cena1", "Cena2", "Cena3", "Zaloha", "PujcPocet", "Vydelano", "Kontrola1", "Kontrola2"};
 
-inline constexpr std::array<const char *, 33> RentsColumnKeys = {
+inline constexpr std::array<const char *, 34> RentsColumnKeys = {
     "Cislo", "CisFakt", "VypujcOd", "VypujcDo", "CelkCena", "CelkZaloha", "Sleva", "ZasJmeno",
     "JmenoDB", "FirmaDB", "IcoDB", "DicDB", "Jmeno", "Firma", "Ico", "Dic",
     "Zbozi1", "Zbozi2", "Zbozi3", "Zbozi4", "Zbozi5", "Zbozi6", "Zbozi7", "Zbozi8",
     "Zbozi9", "Zbozi10", "Zbozi11", "Zbozi12", "Zbozi13", "Zbozi14", "Zbozi15",
-    "Vystavil", "Editoval"};
+    "Vystavil", "Editoval", "Odeslano"};
 
-inline constexpr std::array<const char *, 19> InvoicesColumnKeys = {
+inline constexpr std::array<const char *, 20> InvoicesColumnKeys = {
     "EvidCis", "CisVyp", "CenaSDph", "CenaBezDph", "Sleva", "DatumVys", "DatumUZP", "DatumSplat",
-    "Nazev", "Jmeno", "Ico", "Dic", "Ulice", "Cislo", "Mesto", "Psc", "Forma", "Vystavil", "Editoval"};
+    "Nazev", "Jmeno", "Ico", "Dic", "Ulice", "Cislo", "Mesto", "Psc", "Forma", "Vystavil", "Editoval",
+    "Odeslano"};
 
 // Sections of the lists' columns.
 inline constexpr const char *CustomersColumnViewSection = "CustomersColumnView";

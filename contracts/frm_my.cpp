@@ -11,6 +11,7 @@
 #include "data/datamodules.h"
 #include "data/writeunit.h"
 #include "lists/columnviews.h"
+#include "mail/documentmail.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -270,10 +271,44 @@ Tfrm_my::Tfrm_my(QWidget *parent) : QDialog(parent)
         v->addWidget(grpTextSmluv, 2);
     }
 
+    // ---- tab 3: the e-mails that send the documents
+    lblMailInfo = label("lblMailInfo", QString());
+    lblMailInfo->setWordWrap(true);
+    auto mailGroup = [&](const char *name, const QString &title, QLabel *&subjectLabel, QLineEdit *&subject,
+                         QLabel *&bodyLabel, QPlainTextEdit *&body, const char *subjectName, const char *bodyName) {
+        QGroupBox *g = group(name, title);
+        subjectLabel = label((QByteArray(subjectName) + "Label").constData(), QStringLiteral("Předmět:"));
+        subject = edit(subjectName, MailSubjectMax);
+        bodyLabel = label((QByteArray(bodyName) + "Label").constData(), QStringLiteral("Text:"));
+        body = new QPlainTextEdit(this);
+        body->setObjectName(QLatin1String(bodyName));
+        LimitPlainText(body, MailBodyMax);
+        auto *grid = new QGridLayout(g);
+        grid->addWidget(subjectLabel, 0, 0);
+        grid->addWidget(subject, 0, 1);
+        grid->addWidget(bodyLabel, 1, 0, Qt::AlignTop);
+        grid->addWidget(body, 1, 1);
+        grid->setColumnStretch(1, 1);
+        return g;
+    };
+    grpMailFakt = mailGroup("grpMailFakt", QStringLiteral("Faktura"), lblMailFaktPredmet, editMailFaktPredmet,
+                            lblMailFaktText, memoMailFaktText, "editMailFaktPredmet", "memoMailFaktText");
+    grpMailSml = mailGroup("grpMailSml", QStringLiteral("Smlouva a text smlouvy"), lblMailSmlPredmet, editMailSmlPredmet,
+                           lblMailSmlText, memoMailSmlText, "editMailSmlPredmet", "memoMailSmlText");
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    {
+        auto *v = new QVBoxLayout(TabSheet3);
+        v->addWidget(lblMailInfo);
+        v->addWidget(grpMailFakt, 1);
+        v->addWidget(grpMailSml, 1);
+    }
+
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(TabSheet1, QStringLiteral("Základní údaje"));
     PageControl1->addTab(TabSheet2, QStringLiteral("Text smluv"));
+    PageControl1->addTab(TabSheet3, QStringLiteral("E-mail"));
 
     btnSave = button("btnSave", QStringLiteral("Uložit"));
     btnSave->setDefault(true);
@@ -309,6 +344,16 @@ Tfrm_my::~Tfrm_my()
         frm_my = nullptr;
 }
 
+QLineEdit *Tfrm_my::mailSubjectEdit(MailKind kind) const
+{
+    return kind == MailKind::Invoice ? editMailFaktPredmet : editMailSmlPredmet;
+}
+
+QPlainTextEdit *Tfrm_my::mailBodyEdit(MailKind kind) const
+{
+    return kind == MailKind::Invoice ? memoMailFaktText : memoMailSmlText;
+}
+
 QList<Tfrm_my::FieldControl> Tfrm_my::textFields() const
 {
     return {{editFirma, "NAZEV"},       {editJmeno, "JMENO"},       {editIco, "ICO"},
@@ -334,10 +379,23 @@ void Tfrm_my::Jazyk()
                   QStringLiteral("Musí zůstat alespoň jeden záznam, poslední záznam nelze smazat."));
     PageControl1->setTabText(0, t("Tab1", PageControl1->tabText(0)));
     PageControl1->setTabText(1, t("Tab2", PageControl1->tabText(1)));
+    PageControl1->setTabText(2, t("Tab3", PageControl1->tabText(2)));
+    const QString placeholders = t("MailPlaceholders", QStringLiteral(
+        "Do předmětu a textu se doplní:\n{cislo} číslo dokladu\n{zakaznik} jméno zákazníka\n{castka} částka s měnou\n"
+        "{splatnost} datum splatnosti faktury (u smlouvy datum vrácení)\n{firma} název naší firmy")).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    // The placeholders are listed under the note as well as in the tooltips.
+    lblMailInfo->setText(t("MailInfo", QStringLiteral("Předmět a text e-mailu, kterým se z náhledu tisku posílá faktura nebo smlouva. "
+                                                       "Prázdné pole: text z jazykového souboru."))
+                         + QStringLiteral("\n") + placeholders);
+    for (QWidget *w : {static_cast<QWidget *>(editMailFaktPredmet), static_cast<QWidget *>(memoMailFaktText),
+                       static_cast<QWidget *>(editMailSmlPredmet), static_cast<QWidget *>(memoMailSmlText),
+                       static_cast<QWidget *>(lblMailInfo)})
+        w->setToolTip(placeholders);
     const QList<QPair<QGroupBox *, const char *>> groups{{grpMain, "ZakladniUdaje"}, {grpKontakt, "Kontakt"},
                                                          {grpUcty, "Banka"},          {grpOther, "Ostatni"},
                                                          {grpLogo, "Logo"},           {grpTextZak, "TextZakon"},
-                                                         {grpTextSmluv, "TextSmlouva"}};
+                                                         {grpTextSmluv, "TextSmlouva"}, {grpMailFakt, "MailFaktura"},
+                                                         {grpMailSml, "MailSmlouva"}};
     for (const auto &[g, key] : groups)
         g->setTitle(t(key, g->title()));
     const QList<QPair<QLabel *, const char *>> labels{
@@ -348,7 +406,8 @@ void Tfrm_my::Jazyk()
         {lblWeb, "Web"},           {lblPopisUctu, "PopisUctu"}, {lblCisloUctu, "CisloUctu"},
         {lblDph, "Dph"},           {lblSplatnost, "SplatnostFakt"}, {lblPix, "Pixels"},
         {lblTextZakInfo, "TextZakonInfo"}, {lblPopis, "TextSmlouvaPopis"}, {lblText, "TextSmlouvaText"},
-        {lblStandard, "StandardTextSmlouva"}};
+        {lblStandard, "StandardTextSmlouva"}, {lblMailFaktPredmet, "MailPredmet"}, {lblMailFaktText, "MailText"},
+        {lblMailSmlPredmet, "MailPredmet"}, {lblMailSmlText, "MailText"}};
     for (const auto &[l, key] : labels)
         l->setText(t(key, l->text()));
     const QList<QPair<QAbstractButton *, const char *>> own{{btnVybrat, "btnVybrat"},   {checkUse, "LogoUse"},
@@ -405,6 +464,11 @@ void Tfrm_my::FormActivate()
     for (const FieldControl &f : textFields())
         f.edit->clear();
     memoTextZakon->clear();
+    // The mail templates: the language file's until the shop writes its own.
+    for (MailKind kind : {MailKind::Invoice, MailKind::Contract}) {
+        mailSubjectEdit(kind)->setText(DefaultMailSubject(kind));
+        mailBodyEdit(kind)->setPlainText(DefaultMailBody(kind));
+    }
     if (!DataModule_faktura || !DataModule_faktura->main().connected())
         return;
     Query &q = *DataModule_faktura->IBQOrganizace;
@@ -418,6 +482,13 @@ void Tfrm_my::FormActivate()
     for (const FieldControl &f : textFields())
         f.edit->setText(q.asString(row, QLatin1String(f.column)));
     memoTextZakon->setPlainText(q.asString(row, QStringLiteral("TEXT")));
+    for (MailKind kind : {MailKind::Invoice, MailKind::Contract}) {
+        const QString subject = q.asString(row, MailSubjectColumn(kind)), body = q.asString(row, MailBodyColumn(kind));
+        if (!subject.trimmed().isEmpty())
+            mailSubjectEdit(kind)->setText(subject);
+        if (!body.trimmed().isEmpty())
+            mailBodyEdit(kind)->setPlainText(body);
+    }
 }
 
 void Tfrm_my::ZobrazTypySmlouv()
@@ -573,6 +644,15 @@ void Tfrm_my::btnSaveClick()
         columns << QStringLiteral("TEXT");
         sets << QStringLiteral("TEXT = ?");
         values << memoTextZakon->toPlainText().left(kLegalTextMax);
+        // A template left as the language file has it is stored empty, so it
+        // follows the language the program runs in.
+        for (MailKind kind : {MailKind::Invoice, MailKind::Contract}) {
+            const QString subject = mailSubjectEdit(kind)->text(), body = mailBodyEdit(kind)->toPlainText();
+            columns << MailSubjectColumn(kind) << MailBodyColumn(kind);
+            sets << MailSubjectColumn(kind) + QStringLiteral(" = ?") << MailBodyColumn(kind) + QStringLiteral(" = ?");
+            values << (subject.trimmed().isEmpty() || subject == DefaultMailSubject(kind) ? QVariant() : QVariant(subject.left(MailSubjectMax)));
+            values << (body.trimmed().isEmpty() || body == DefaultMailBody(kind) ? QVariant() : QVariant(body.left(MailBodyMax)));
+        }
         const bool committed = RunWrite(dm.main(), [&] {
             QVariantList params = values;
             params << 1;

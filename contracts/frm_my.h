@@ -7,6 +7,7 @@
 
 #include "base/language.h"
 #include "contracts/contractlogic.h"
+#include "mail/documentmail.h"
 
 #include <QDialog>
 #include <QImage>
@@ -28,7 +29,7 @@ public:
     ~Tfrm_my() override;
 
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr;
+    QWidget *TabSheet1 = nullptr, *TabSheet2 = nullptr, *TabSheet3 = nullptr;
 
     // "Základní údaje:"
     QGroupBox *grpMain = nullptr;
@@ -67,6 +68,14 @@ public:
     QPlainTextEdit *richTextSmlouvy = nullptr;
     QPushButton *btnNovaSmlouva = nullptr, *btnUpravSmlouvu = nullptr, *btnSmazSmlouvu = nullptr;
 
+    // "E-mail" tab: the subject and the text of the mails that send invoices
+    // and contracts (KOLVEX.MAIL_*; empty: the language file's).
+    QGroupBox *grpMailFakt = nullptr, *grpMailSml = nullptr;
+    QLabel *lblMailInfo = nullptr, *lblMailFaktPredmet = nullptr, *lblMailFaktText = nullptr,
+           *lblMailSmlPredmet = nullptr, *lblMailSmlText = nullptr;
+    QLineEdit *editMailFaktPredmet = nullptr, *editMailSmlPredmet = nullptr;
+    QPlainTextEdit *memoMailFaktText = nullptr, *memoMailSmlText = nullptr;
+
     QPushButton *btnSave = nullptr, *btnCancel = nullptr;
 
     // The contract texts listed in both drop-down lists, in the same order.
@@ -103,6 +112,9 @@ public:
         const char *column;
     };
     QList<FieldControl> textFields() const;
+    // The template edits of a kind of mail.
+    QLineEdit *mailSubjectEdit(MailKind kind) const;
+    QPlainTextEdit *mailBodyEdit(MailKind kind) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

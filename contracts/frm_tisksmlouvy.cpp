@@ -115,6 +115,7 @@ void Tfrm_tiskSmlouvy::btnPrintClick()
         if (checkText->isChecked() && report_smlouvaText && index >= 0 && index < Smlouvy.size()) {
             report_smlouvaText->labCisloSmlouvy = FillPlaceholders(STR_PRINT_NUM, {QString::number(RentNumber)});
             report_smlouvaText->richText = Smlouvy[index].TEXT;
+            report_smlouvaText->RentId = RentId;
             report_smlouvaText->Preview(this);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/dialogs.h"
 #include "base/language.h"
+#include "mail/documentmail.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -37,7 +38,8 @@ bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &t
 }
 
 void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
-                      const QString &pdfName, QPageLayout::Orientation orientation)
+                      const QString &pdfName, QPageLayout::Orientation orientation,
+                      const std::function<void(QWidget *preview)> &sendByMail)
 {
     QPrinter printer(QPrinter::HighResolution);
     SetupA4(printer, QString(), orientation);
@@ -69,6 +71,14 @@ void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &ob
             if (!SaveAsPdf(draw, files.first(), title, orientation))
                 ShowError(files.first());
         });
+        if (sendByMail) {
+            // A page to read before sending it.
+            preview.resize(900, 1000);
+            QAction *mail = bar->addAction(QIcon::fromTheme(QStringLiteral("mail-send")), SendByMailText());
+            mail->setObjectName(QStringLiteral("actionMail"));
+            QObject::connect(mail, &QAction::triggered, &preview, [&preview, &sendByMail] { sendByMail(&preview); });
+            ShowMailAction(&preview, bar, mail);
+        }
     }
     ShowModal(&preview);
 }

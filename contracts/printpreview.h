@@ -26,10 +26,12 @@ bool SaveAsPdf(const PageDrawer &draw, const QString &fileName, const QString &t
 
 // Shows the preview modally (through ShowModal). `objectName` names the
 // preview window; `title` is its caption and the PDF's title; "PDF" proposes
-// `pdfName` as the file's name.
+// `pdfName` as the file's name. With `sendByMail`, the toolbar has "Odeslat
+// e-mailem" as well (actionMail), which calls it with the preview window.
 void ShowPrintPreview(QWidget *parent, const PageDrawer &draw, const QString &objectName, const QString &title,
                       const QString &pdfName = QString(),
-                      QPageLayout::Orientation orientation = QPageLayout::Portrait);
+                      QPageLayout::Orientation orientation = QPageLayout::Portrait,
+                      const std::function<void(QWidget *preview)> &sendByMail = {});
 
 // A painter on the printer's page whose units are pixels at 96 dpi, origin at
 // the top left corner of the printable area (inside the margins). Fonts are

@@ -1,10 +1,12 @@
 #include "contracts/report_smlouva.h"
 
+#include "base/clock.h"
 #include "base/fittext.h"
 #include "base/settings.h"
 #include "contracts/printpreview.h"
 #include "data/datamodule_main.h"
 #include "data/query.h"
+#include "mail/documentmail.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -178,6 +180,7 @@ void Treport_smlouva::LoadLogo()
 
 void Treport_smlouva::Prepare(int rentId)
 {
+    m_rentId = rentId;
     ContractSettings settings;
     settings.currency = Settings.Currency;
     settings.rateNames = {Settings.CenSazba.Sazba1, Settings.CenSazba.Sazba2, Settings.CenSazba.Sazba3};
@@ -398,8 +401,25 @@ void Treport_smlouva::drawPage(QPainter &p, double width, double height) const
 
 void Treport_smlouva::Preview(QWidget *parent)
 {
+    std::function<void(QWidget *)> mail;
+    if (m_rentId > 0 && m_sheet.rentFound)
+        mail = [this](QWidget *preview) { SendByMail(preview); };
     ShowPrintPreview(parent, [this](QPrinter *printer) { drawPages(printer); }, QStringLiteral("previewSmlouva"),
-                     m_caps.value(QStringLiteral("Title")), QStringLiteral("smlouva_%1.pdf").arg(m_sheet.evidCislo));
+                     m_caps.value(QStringLiteral("Title")), QStringLiteral("smlouva_%1.pdf").arg(m_sheet.evidCislo),
+                     QPageLayout::Portrait, mail);
+}
+
+void Treport_smlouva::SendByMail(QWidget *preview)
+{
+    TDataModule_main *dm = DataModule_main;
+    if (!dm || !dm->connected() || m_rentId <= 0)
+        return;
+    SqlExecutor sql(*dm);
+    const MailFields fields = RentalMailFields(sql, m_rentId);
+    const MailMessage mail = MakeMail(ReadMailTemplate(sql, MailKind::Contract), fields, RentalCustomerEmail(sql, m_rentId));
+    if (SendDocumentByMail(preview, MailPdfName(MailDocument::Contract, fields.number), mail,
+                           [this](const QString &file) { return SaveAsPdf(file); }))
+        RecordDocumentSent(*dm, SentRecord::Rent, m_rentId, Clock::now());
 }
 
 bool Treport_smlouva::SaveAsPdf(const QString &fileName) const

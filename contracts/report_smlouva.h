@@ -38,14 +38,18 @@ public:
 
     // Draws the prepared page on a printer (preview, printer or PDF).
     void drawPages(QPrinter *printer) const;
-    // The preview window with printing and "PDF".
+    // The preview window with printing, "PDF" and "Odeslat e-mailem".
     void Preview(QWidget *parent);
+    // The prepared contract as a PDF in the mail program, to the rental's
+    // stored customer; once that opened, the time is stored as RENT.ODESLANO.
+    void SendByMail(QWidget *preview);
     bool SaveAsPdf(const QString &fileName) const;
 
 private:
     void drawPage(QPainter &p, double width, double height) const;
     void LoadLogo();
 
+    int m_rentId = 0;
     QHash<QString, QString> m_caps;
     QString m_legendFormat;
     QString m_page;

@@ -1,6 +1,10 @@
 #include "contracts/report_smlouvatext.h"
 
+#include "base/clock.h"
 #include "contracts/printpreview.h"
+#include "data/datamodule_main.h"
+#include "data/query.h"
+#include "mail/documentmail.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
@@ -97,8 +101,24 @@ void Treport_smlouvaText::drawPages(QPrinter *printer) const
 
 void Treport_smlouvaText::Preview(QWidget *parent)
 {
+    std::function<void(QWidget *)> mail;
+    if (RentId > 0)
+        mail = [this](QWidget *preview) { SendByMail(preview); };
     ShowPrintPreview(parent, [this](QPrinter *printer) { drawPages(printer); }, QStringLiteral("previewSmlouvaText"),
-                     labCisloSmlouvy, QStringLiteral("text_smlouvy.pdf"));
+                     labCisloSmlouvy, QStringLiteral("text_smlouvy.pdf"), QPageLayout::Portrait, mail);
+}
+
+void Treport_smlouvaText::SendByMail(QWidget *preview)
+{
+    TDataModule_main *dm = DataModule_main;
+    if (!dm || !dm->connected() || RentId <= 0)
+        return;
+    SqlExecutor sql(*dm);
+    const MailFields fields = RentalMailFields(sql, RentId);
+    const MailMessage mail = MakeMail(ReadMailTemplate(sql, MailKind::Contract), fields, RentalCustomerEmail(sql, RentId));
+    if (SendDocumentByMail(preview, MailPdfName(MailDocument::ContractText, fields.number), mail,
+                           [this](const QString &file) { return SaveAsPdf(file); }))
+        RecordDocumentSent(*dm, SentRecord::Rent, RentId, Clock::now());
 }
 
 bool Treport_smlouvaText::SaveAsPdf(const QString &fileName) const

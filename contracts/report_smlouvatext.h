@@ -25,6 +25,12 @@ public:
     // The heading and the text area, set by the print dialog.
     QString labCisloSmlouvy;
     QString richText;
+    // The rental the text is printed for (RENT.ID; 0: none, no e-mail then).
+    int RentId = 0;
+
+    // The text as a PDF in the mail program, to the rental's stored customer;
+    // once that opened, the time is stored as RENT.ODESLANO.
+    void SendByMail(QWidget *preview);
 
     void drawPages(QPrinter *printer) const;
     void Preview(QWidget *parent);

@@ -1,4 +1,5 @@
 #include "customers/customerlogic.h"
+#include "base/localformat.h"
 
 #include "base/settings.h"
 #include "base/shared.h"
@@ -134,7 +135,7 @@ QList<ListColumn> RentsColumns()
                        QStringLiteral("JMENO"), QStringLiteral("FIRMA"), QStringLiteral("ICO"), QStringLiteral("DIC")};
     for (int n = 1; n <= 15; ++n)
         fields << QStringLiteral("Z%1_NAZEV").arg(n);
-    fields << QStringLiteral("JMENO_VYSTAV") << QStringLiteral("JMENO_EDIT");
+    fields << QStringLiteral("JMENO_VYSTAV") << QStringLiteral("JMENO_EDIT") << QStringLiteral("ODESLANO");
     QList<ListColumn> cols;
     for (size_t i = 0; i < RentsColumnKeys.size(); ++i) {
         ListColumn c;
@@ -145,6 +146,9 @@ QList<ListColumn> RentsColumns()
             c.format = MoneyText;
             c.alignment = Qt::AlignRight;
         }
+        // When the contract went out by e-mail.
+        if (c.field == QLatin1String("ODESLANO"))
+            c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatDateTime(v.toDateTime(), false); };
         cols << c;
     }
     return cols;

@@ -48,7 +48,7 @@ QString SearchKey(const QString &text);
 
 // The twenty columns of the customers grid (keys of CustomersColumnKeys).
 QList<ListColumn> CustomersColumns();
-// The first 33 columns of a rentals grid (keys of RentsColumnKeys).
+// The 34 columns of a rentals grid (keys of RentsColumnKeys).
 QList<ListColumn> RentsColumns();
 
 // "%s" and "%d" placeholders of a language text, filled in order.

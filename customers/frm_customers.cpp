@@ -295,12 +295,21 @@ void Tfrm_customers::ViewCustomers()
     const CustomerFilter filter = currentFilter();
 
     // The list, keeping the selected customer when the filter still lists him.
+    // Open with the same statement it is current (the change journal patches
+    // it): the start and every F5 find it so, and it is not fetched again.
     Query *list = dm.IBCustomers;
     const SqlText listSql = CustomersListSql(filter, Sort.field, Sort.descending);
-    list->setSQL(listSql.sql);
-    list->setParams(listSql.params);
-    list->close();
-    list->open();
+    if (!list->isOpen() || list->sql() != listSql.sql || list->params() != listSql.params) {
+        list->setSQL(listSql.sql);
+        list->setParams(listSql.params);
+        list->close();
+        // Fetched on the worker thread (10 000 customers take a few hundred
+        // milliseconds); the window keeps painting meanwhile.
+        dm.main().LoadQueries({list});
+        dm.main().waitForLoads();
+        // A load that could not run opens it here.
+        list->open();
+    }
 
     // The charts: every customer, or those the filter lists. They are read when
     // their tab is shown (or by the next reload), so typing in the search field

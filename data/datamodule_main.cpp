@@ -398,7 +398,8 @@ bool TDataModule_main::CommitWork()
     if (ApplyJournal())
         return IBTransaction1.active();
     if (journalReady && IBDatabase1.isOpen()) {
-        // The journal was pruned past this copy's position: start afresh.
+        // The journal stopped after a failed read, or was pruned past this
+        // copy's position: it starts afresh before the lists load again.
         try {
             journal.start(transaction());
         } catch (const db::DbError &) {

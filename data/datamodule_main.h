@@ -34,9 +34,11 @@ public:
     // One attempt to open the database at path (as ConnectDatabase reads it) on
     // a connection of its own, closed again; nothing else changes.
     static bool DatabaseAnswers(const QString &path, const QString &password, QString *error = nullptr);
-    // Commits the shared transaction and patches the open queries with what
-    // the commit changed (without the journal: closes every query, to be
-    // loaded again). The result: whether a transaction is still active afterwards.
+    // Commits the shared transaction (when one runs) and patches the open
+    // queries with what this and other copies committed; where the journal
+    // cannot tell (none in the database, stopped after a failed read, pruned
+    // past this copy's position) it starts afresh and every query is closed,
+    // to be loaded again. The result: whether a transaction is still active afterwards.
     bool CommitWork();
     // Reads the change journal and patches every open query with the rows
     // changed since (this copy's commits and other copies'). The open queries

@@ -78,6 +78,10 @@ constexpr UpgradeStep kSteps[] = {
      "SELECT COUNT(*) FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_EVID_DESC') "
      "OR NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME='UX_RENT_EVID_CISLO')",
      "DROP INDEX IX_RENT_EVID_DESC"},
+    // The earliest rental's start (the years the overviews offer) is the first
+    // entry of this index instead of a walk over every rental at each start.
+    {"IX_RENT_OD", "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME='IX_RENT_OD'",
+     "CREATE INDEX IX_RENT_OD ON RENT (PUJC_OD)"},
 };
 
 // The evidence numbers held by more than one rental, as "2 (2x), 7 (3x)".

@@ -91,14 +91,15 @@ QList<ListColumn> InvoicesColumns()
     struct Def {
         const char *field, *title;
     };
-    static const Def defs[19] = {
+    static const Def defs[20] = {
         {"CIS_FAKT", "EvidCis"},     {"EVID_CISLO", "CisVyp"},   {"CENA_S_DPH", "CenaSDph"}, {"CENA_BEZ_DPH", "CenaBezDph"},
         {"SLEVA", "Sleva"},          {"DAT_VYSTAV", "DatumVys"}, {"DAT_UZP", "DatumUZP"},    {"DAT_SPLAT", "DatumSplat"},
         {"NAZEV", "Nazev"},          {"JMENO", "Jmeno"},         {"ICO", "Ico"},             {"DIC", "Dic"},
         {"ULICE", "Ulice"},          {"CISLO", "Cislo"},         {"MESTO", "Mesto"},         {"PSC", "Psc"},
-        {"FORMA_UHRADY", "Forma"},   {"JMENO_VYSTAV", "Vystavil"}, {"JMENO_EDIT", "Editoval"}};
+        {"FORMA_UHRADY", "Forma"},   {"JMENO_VYSTAV", "Vystavil"}, {"JMENO_EDIT", "Editoval"},
+        {"ODESLANO", "Odeslano"}};
     QList<ListColumn> cols;
-    for (int i = 0; i < 19; ++i) {
+    for (int i = 0; i < 20; ++i) {
         ListColumn c;
         c.field = QLatin1String(defs[i].field);
         c.key = QLatin1String(InvoicesColumnKeys[size_t(i)]);
@@ -107,6 +108,9 @@ QList<ListColumn> InvoicesColumns()
             c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatMoney(v.toDouble()); };
         if (i == 5 || i == 6 || i == 7)
             c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatDate(v.toDateTime().date()); };
+        // When the invoice went out by e-mail.
+        if (i == 19)
+            c.format = [](const QVariant &v) { return v.isNull() ? QString() : FormatDateTime(v.toDateTime(), false); };
         cols << c;
     }
     return cols;

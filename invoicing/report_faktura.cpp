@@ -11,6 +11,8 @@
 #include "data/writeunit.h"
 #include "invoicing/invoicelogic.h"
 #include "invoicing/qrpayment.h"
+#include "mail/documentmail.h"
+#include "base/clock.h"
 
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -97,6 +99,8 @@ void Treport_faktura::QuickRep1BeforePrint()
     };
 
     Data.number = STR_CISLO_FAKT + QLatin1Char(' ') + sv(inv, "CIS_FAKT");
+    Data.invoiceNumber = sv(inv, "CIS_FAKT");
+    Data.recipientEmail = InvoiceRecipientEmail(sql, InvoiceId);
     const NameBlock shopName = NameBlockOf(sv(shop, "NAZEV"), sv(shop, "JMENO"));
     Data.shopLarge = shopName.large;
     Data.shopSecond = shopName.second;
@@ -308,7 +312,9 @@ void Treport_faktura::paint(QPainter &p) const
 void Treport_faktura::Preview()
 {
     QuickRep1BeforePrint();
-    ShowReportPreview(previewParent, Title, QStringLiteral("faktura.pdf"), [this](QPrinter &printer) { paint(printer); });
+    ShowReportPreview(
+        previewParent, Title, QStringLiteral("faktura.pdf"), [this](QPrinter &printer) { paint(printer); },
+        [this](QWidget *preview) { SendByMail(preview); });
     QuickRep1AfterPreview();
 }
 
@@ -316,6 +322,24 @@ bool Treport_faktura::SavePdf(const QString &fileName)
 {
     QuickRep1BeforePrint();
     return SaveReportPdf(fileName, [this](QPrinter &printer) { paint(printer); });
+}
+
+void Treport_faktura::SendByMail(QWidget *preview)
+{
+    if (!DataModule_faktura)
+        return;
+    MailFields fields;
+    fields.number = Data.invoiceNumber;
+    fields.customer = Data.recipSecond.isEmpty() ? Data.recipLarge : Data.recipLarge + QStringLiteral(", ") + Data.recipSecond;
+    fields.amount = Data.total + QLatin1Char(' ') + Data.currency;
+    fields.due = Data.due;
+    fields.shop = Data.shopLarge;
+    const MailMessage mail = MakeMail(ReadMailTemplate(DataModule_faktura->IBSQL1, MailKind::Invoice), fields,
+                                      Data.recipientEmail);
+    if (!SendDocumentByMail(preview, MailPdfName(MailDocument::Invoice, Data.invoiceNumber), mail,
+                            [this](const QString &file) { return SaveReportPdf(file, [this](QPrinter &p) { paint(p); }); }))
+        return;
+    RecordDocumentSent(DataModule_faktura->main(), SentRecord::Invoice, InvoiceId, Clock::now());
 }
 
 void Treport_faktura::QuickRep1AfterPreview()

@@ -34,6 +34,8 @@ struct InvoicePrintData {
     QString rate, base, vat, total, currency;
     QString logoPath;
     bool logoCenter = true, logoStretch = true;
+    // For the e-mail: the invoice's number alone and the recipient's address.
+    QString invoiceNumber, recipientEmail;
 };
 
 class Treport_faktura : public QObject, public Localizable {
@@ -67,6 +69,9 @@ public:
     void Preview();
     // Prepares and writes the invoice as a PDF.
     bool SavePdf(const QString &fileName);
+    // The preview's "Odeslat e-mailem": the prepared invoice as a PDF in the
+    // mail program, and, once that opened, the time stored as INVOICE.ODESLANO.
+    void SendByMail(QWidget *preview);
     void paint(QPrinter &printer) const;
     void paint(QPainter &painter) const;
 };

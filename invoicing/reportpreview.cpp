@@ -1,6 +1,7 @@
 #include "invoicing/reportpreview.h"
 
 #include "base/dialogs.h"
+#include "mail/documentmail.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -55,7 +56,8 @@ void ReportDottedLine(QPainter &p, double x1, double x2, double y)
 }
 
 int ShowReportPreview(QWidget *parent, const QString &title, const QString &pdfName,
-                      const std::function<void(QPrinter &)> &paint)
+                      const std::function<void(QPrinter &)> &paint,
+                      const std::function<void(QWidget *preview)> &sendByMail)
 {
     QPrinter printer(QPrinter::HighResolution);
     setupPrinter(printer);
@@ -74,6 +76,12 @@ int ShowReportPreview(QWidget *parent, const QString &title, const QString &pdfN
             if (!file.isEmpty() && !SaveReportPdf(file, paint))
                 ShowError(QStringLiteral("%1: PDF").arg(QFileInfo(file).fileName()));
         });
+        if (sendByMail) {
+            QAction *mail = bar->addAction(QIcon::fromTheme(QStringLiteral("mail-send")), SendByMailText());
+            mail->setObjectName(QStringLiteral("actMail"));
+            QObject::connect(mail, &QAction::triggered, &dialog, [&dialog, &sendByMail] { sendByMail(&dialog); });
+            ShowMailAction(&dialog, bar, mail);
+        }
     }
     return ShowModal(&dialog);
 }

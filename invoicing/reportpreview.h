@@ -17,9 +17,12 @@ inline constexpr double kReportWidth = 718;
 inline constexpr double kReportHeight = 1047;
 
 // Shows a print preview of `paint` on an A4 printer with 10 mm margins, with an
-// extra "PDF" action that saves the same pages. Returns the dialog's result.
+// extra "PDF" action that saves the same pages and, when `sendByMail` is given,
+// "Odeslat e-mailem" (actMail), which calls it with the preview window.
+// Returns the dialog's result.
 int ShowReportPreview(QWidget *parent, const QString &title, const QString &pdfName,
-                      const std::function<void(QPrinter &)> &paint);
+                      const std::function<void(QPrinter &)> &paint,
+                      const std::function<void(QWidget *preview)> &sendByMail = {});
 // Draws `paint` into a PDF file (A4, 10 mm margins). False when it cannot be written.
 bool SaveReportPdf(const QString &fileName, const std::function<void(QPrinter &)> &paint);
 

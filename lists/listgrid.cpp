@@ -376,8 +376,9 @@ void ListGrid::showEvent(QShowEvent *event)
 
 void ListGrid::fitColumns()
 {
-    // A grid out of sight has no rows in view (the table would measure every
-    // row); it is fitted when it shows.
+    // A hidden table measures its first thousand rows instead of those in view
+    // (a third of a second for the hidden invoice book at every start and
+    // change): it fits when it is shown.
     if (!m_model || !isVisible())
         return;
     QHeaderView *h = horizontalHeader();

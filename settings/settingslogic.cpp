@@ -83,12 +83,12 @@ const char *const kCustomersDefaults[20] = {
     "Půjčeno", "Typ zákazníka", "Jméno", "Firma", "IČO", "DIČ", "Ulice", "Číslo", "Město", "PSČ",
     "Rodné číslo", "Číslo OP", "Telefon 1", "Telefon 2", "Telefon 3", "E-mail", "Web", "Počet výpůjček",
     "Vyděláno (%s)", "Sleva %"};
-const char *const kRentsDefaults[33] = {
+const char *const kRentsDefaults[34] = {
     "Evidenční číslo", "Číslo faktury", "Vypůjčeno od", "Vypůjčeno do", "Celková cena (%s)",
     "Celková záloha (%s)", "Sleva %", "Jméno (zástupce vypůjčitele)", "Jméno (zákazník z DB)", "Firma", "IČO",
     "DIČ", "Jméno (zákazník není v db)", "Firma", "IČO", "DIČ", "Zboží č.1", "Zboží č.2", "Zboží č.3",
     "Zboží č.4", "Zboží č.5", "Zboží č.6", "Zboží č.7", "Zboží č.8", "Zboží č.9", "Zboží č.10", "Zboží č.11",
-    "Zboží č.12", "Zboží č.13", "Zboží č.14", "Zboží č.15", "Vystavil", "Upravil"};
+    "Zboží č.12", "Zboží č.13", "Zboží č.14", "Zboží č.15", "Vystavil", "Upravil", "Odesláno"};
 
 template <std::size_t N>
 QStringList titles(const char *section, const std::array<const char *, N> &keys,

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -61,6 +62,7 @@ private slots:
     void unopenableDatabaseShowsAndLogsTheEngineMessage_data();
     void unopenableDatabaseShowsAndLogsTheEngineMessage();
     void commitOfAnotherCopyReloadsTheViews();
+    void reloadBringsAnotherCopysChangeWhenTheJournalCannotPatch();
     void aReloadLeavesWhatIsTypedInAnOpenEditor();
     void listsReloadAfterEveryCommitAndRollback_data();
     void listsReloadAfterEveryCommitAndRollback();
@@ -272,6 +274,65 @@ void TestMainWindow::commitOfAnotherCopyReloadsTheViews()
     QVERIFY(WaitFor([&] { return customers->isOpen() && customers->recordCount() == 1; }));
     QCOMPARE(customers->asString(0, QStringLiteral("JMENO")), QStringLiteral("Nový"));
     QVERIFY(Settings.Db.Connected);
+}
+
+namespace {
+// Another copy of the program, a process of its own (this test program started
+// again), adds a customer and commits.
+bool AddCustomerInAnotherProcess(const QString &dbPath, int id, const QString &name)
+{
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KOLVEX_TEST_ADD_CUSTOMER"), QStringLiteral("%1|%2|%3").arg(dbPath).arg(id).arg(name));
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::ForwardedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {});
+    return other.waitForFinished(60000) && other.exitStatus() == QProcess::NormalExit && other.exitCode() == 0;
+}
+
+int AddCustomer(const QString &job)
+{
+    const QStringList parts = job.split(QLatin1Char('|'));
+    if (parts.size() != 3)
+        return 2;
+    TestModules m(parts[0]);
+    if (!m.connected)
+        return 3;
+    m.zakaznik->IBSQL1.exec(QStringLiteral("INSERT INTO CUSTOMERS (ID, ID_TYP, JMENO, AKT_PUJC) VALUES (?, 1, ?, -1)"),
+                            {parts[1].toInt(), parts[2]});
+    m.main.CommitWork();
+    return 0;
+}
+} // namespace
+
+void TestMainWindow::reloadBringsAnotherCopysChangeWhenTheJournalCannotPatch()
+{
+    Program p(false);
+    p.CreateWindowsAndModules();
+    p.ConnectAndPlace();
+    QVERIFY(p.FinishStart(0));
+    Query *customers = DataModule_zakaznik->IBCustomersAll;
+    QVERIFY(customers->isOpen());
+    QCOMPARE(customers->recordCount(), 0);
+    // The other copy's commit reaches this one through the event and the journal.
+    QVERIFY(AddCustomerInAnotherProcess(m_db->dbPath(), 1, QStringLiteral("První")));
+    QVERIFY(WaitFor([&] { return customers->isOpen() && customers->recordCount() == 1; }));
+    // The journal stops (as after a failed read) while no transaction runs,
+    // and this copy misses the next event.
+    TDataModule_main *dm = p.dataModuleMain.get();
+    dm->IBEvents1.unregisterEvents();
+    dm->journal.stop();
+    dm->IBTransaction1.commit();
+    QVERIFY(AddCustomerInAnotherProcess(m_db->dbPath(), 2, QStringLiteral("Druhý")));
+    // One F5 loads the lists again: the other copy's customer is there.
+    p.main->mnuDataReload->trigger();
+    QVERIFY(WaitFor([&] { return customers->isOpen() && customers->recordCount() == 2; }));
+    QVERIFY(customers->locate(QStringLiteral("ID"), 2));
+    QCOMPARE(customers->current(QStringLiteral("JMENO")).toString(), QStringLiteral("Druhý"));
+    // And the journal patches the lists again afterwards.
+    QVERIFY(dm->journal.started());
+    QVERIFY(AddCustomerInAnotherProcess(m_db->dbPath(), 3, QStringLiteral("Třetí")));
+    QVERIFY(WaitFor([&] { return customers->isOpen() && customers->recordCount() == 3; }));
 }
 
 void TestMainWindow::aReloadLeavesWhatIsTypedInAnOpenEditor()
@@ -813,6 +874,10 @@ void TestMainWindow::helpAddressesCarryTheCaption()
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsSet("KOLVEX_TEST_ADD_CUSTOMER")) {
+        QCoreApplication app(argc, argv);
+        return AddCustomer(qEnvironmentVariable("KOLVEX_TEST_ADD_CUSTOMER"));
+    }
     KolvexApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     TestMainWindow t;

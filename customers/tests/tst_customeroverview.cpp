@@ -171,9 +171,9 @@ void TestCustomerOverview::stateBoxesCountsAndGrid()
             QCOMPARE(gridEvid(), (QList<int>{11, 12, 13, 14, 15}));
             e.checkVracene->click();
             QCOMPARE(gridEvid(), (QList<int>{14}));
-            // The columns: 33, the goods' names and the stored customer's name.
+            // The columns: 34, the goods' names and the stored customer's name.
             const ListColumnsModel *model = e.gridRentCust->columnsModel();
-            QCOMPARE(model->columnCount(), 33);
+            QCOMPARE(model->columnCount(), 34);
             QCOMPARE(model->index(0, model->columnOf(QStringLiteral("Z1_NAZEV"))).data().toString(), QStringLiteral("Bruska"));
             QCOMPARE(model->index(0, model->columnOf(QStringLiteral("JMENO"))).data().toString(), QStringLiteral("Jan Novák"));
             QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), Tr(QStringLiteral("RentsColumn"), QStringLiteral("Cislo")));

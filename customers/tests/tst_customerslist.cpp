@@ -355,7 +355,9 @@ void TestCustomersList::columnsFromTheSettings()
     QVERIFY(grid->isColumnHidden(1));
     QVERIFY(!grid->isColumnHidden(2));
     QCOMPARE(grid->columnWidth(2), 250);
-    QCOMPARE(grid->columnWidth(3), 100);
+    // Without a stored width a column fits its content.
+    QVERIFY(grid->isColumnFitted(3));
+    QVERIFY(!grid->isColumnFitted(2));
     const QList<ColumnState> states = grid->columnStates();
     QVERIFY(!states[1].visible);
     QCOMPARE(states[2].width, 250);

@@ -499,7 +499,7 @@ void TestRentalSave::unusedRentIndexesAreDropped()
             names << r.toString(i, 0);
         return names;
     };
-    const QStringList kept{QStringLiteral("IX_RENT_DO"), QStringLiteral("IX_RENT_ID_DESC"),
+    const QStringList kept{QStringLiteral("IX_RENT_DO"), QStringLiteral("IX_RENT_ID_DESC"), QStringLiteral("IX_RENT_OD"),
                            QStringLiteral("IX_RENT_STAV"), QStringLiteral("IX_RENT_ZAK")};
     QCOMPARE(indexes(m_m->vypujcka->IBSQL1), kept);
     m_m->main.CommitWork();

@@ -318,7 +318,7 @@ void TestRentsList::columnWidthsAndSettings()
     Settings.RentsColumn.Height[2] = QStringLiteral("250");
     build();
     for (ListGrid *g : {m_list->gridRentsLend, m_list->gridRentsReturn}) {
-        QCOMPARE(g->model()->columnCount(), 33);
+        QCOMPARE(g->model()->columnCount(), 34);
         QVERIFY(g->isColumnHidden(1));
         QCOMPARE(g->columnWidth(2), 250);
         QCOMPARE(g->model()->headerData(0, Qt::Horizontal).toString(), Tr(QStringLiteral("RentsColumn"), QStringLiteral("Cislo")));

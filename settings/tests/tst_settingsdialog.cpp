@@ -376,7 +376,7 @@ void TestSettingsDialog::customersTypeAndNameCannotBeHidden()
     Tfrm_nastaveni dlg;
     QCOMPARE(dlg.chkCustomersColumn->count(), 20);
     QCOMPARE(dlg.chkGoodsColumn->count(), 17);
-    QCOMPARE(dlg.chkRentsColumn->count(), 33);
+    QCOMPARE(dlg.chkRentsColumn->count(), 34);
     Settings.CustomersColumn.View[1] = QStringLiteral("False");
     Settings.CustomersColumn.View[2] = QStringLiteral("False");
     dlg.FormShow();
