@@ -248,6 +248,9 @@ int main(int argc, char **argv)
         Settings.PanelEventsVisible = true;
         // The shop's manager is logged in (the invoice book asks for a login).
         Settings.UserSettings.RequireLogin = false;
+        // The generated goods all have inspection dates: their reminders are
+        // questions that wait for an answer, which a benchmark cannot give.
+        Settings.RemindControlsUse = false;
         watch.mark(QStringLiteral("connect and load"));
         QElapsedTimer connecting;
         connecting.start();

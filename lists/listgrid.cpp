@@ -5,6 +5,7 @@
 #include "base/language.h"
 #include "data/query.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
@@ -374,6 +375,65 @@ void ListGrid::showEvent(QShowEvent *event)
     queueFit();
 }
 
+void ListGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_widths.clear();
+        m_tabularDigits = false;
+        m_widthsDelegate = nullptr;
+    }
+}
+
+std::pair<int, int> ListGrid::rowsInView() const
+{
+    const int rows = m_model ? m_model->rowCount() : 0;
+    if (rows == 0)
+        return {0, -1};
+    const int top = std::max(rowAt(0), 0);
+    const int bottom = rowAt(viewport()->height() - 1);
+    return {top, bottom < 0 ? rows - 1 : bottom};
+}
+
+int ListGrid::cellWidth(const QModelIndex &index, const QStyleOptionViewItem &option)
+{
+    const QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+    if (delegate != m_widthsDelegate || m_widths.isEmpty()) {
+        m_widths.clear();
+        m_widthsDelegate = delegate;
+        const QFontMetrics fm(option.font);
+        const int zero = fm.horizontalAdvance(QLatin1Char('0'));
+        m_tabularDigits = true;
+        for (char c = '1'; c <= '9'; ++c)
+            m_tabularDigits = m_tabularDigits && fm.horizontalAdvance(QLatin1Char(c)) == zero;
+    }
+    QString key = index.data(Qt::DisplayRole).toString();
+    if (m_tabularDigits && !key.isEmpty()) {
+        // Only texts made of digits and the separators of dates, times and
+        // sums: no letter next to a digit whose pair the font could kern.
+        static const QString separators = QStringLiteral(" .,:-/+%()\u00a0\u202f");
+        bool numeric = true;
+        for (QChar c : std::as_const(key))
+            if (!c.isDigit() && !separators.contains(c)) {
+                numeric = false;
+                break;
+            }
+        if (numeric)
+            for (QChar &c : key)
+                if (c.isDigit())
+                    c = QLatin1Char('0');
+    }
+    auto it = m_widths.constFind(key);
+    if (it == m_widths.constEnd()) {
+        // A large list of free texts (notes, addresses) must not grow this
+        // without end.
+        if (m_widths.size() > 20000)
+            m_widths.clear();
+        it = m_widths.insert(key, delegate->sizeHint(option, index).width());
+    }
+    return *it;
+}
+
 void ListGrid::fitColumns()
 {
     // A hidden table measures its first thousand rows instead of those in view
@@ -383,6 +443,13 @@ void ListGrid::fitColumns()
         return;
     QHeaderView *h = horizontalHeader();
     const QFontMetrics hm(h->font());
+    // The rows in view only: QTableView::sizeHintForColumn goes on to a
+    // thousand rows above them when the list is scrolled down (its current
+    // row at the end of a long list), each laid out again at every fit.
+    const auto [top, bottom] = rowsInView();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int grid = showGrid() ? 1 : 0;
     m_applying = true;
     for (int i : std::as_const(m_fitted)) {
         if (i >= m_model->columnCount() || isColumnHidden(i))
@@ -390,8 +457,11 @@ void ListGrid::fitColumns()
         const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         // The title with room for the sort arrow and the section's margins.
         int w = hm.horizontalAdvance(title) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 22;
-        // The values in view (the table measures only the rows it shows).
-        w = std::max(w, sizeHintForColumn(i) + 4);
+        int values = 0;
+        for (int r = top; r <= bottom; ++r)
+            if (!isRowHidden(r))
+                values = std::max(values, cellWidth(m_model->index(r, i), option));
+        w = std::max(w, values + grid + 4);
         w = std::clamp(w, 24, kMaxFittedWidth);
         if (columnWidth(i) != w)
             setColumnWidth(i, w);
@@ -406,11 +476,13 @@ void ListGrid::widenToRows(int first, int last)
     // than the save). A whole fit, when one is queued, measures them anyway.
     if (!m_model || !isVisible() || m_fitQueued || m_fitted.isEmpty())
         return;
-    const int top = rowAt(0), bottom = rowAt(viewport()->height() - 1);
-    const int from = std::max(first, std::max(top, 0));
-    const int to = std::min(last, bottom < 0 ? m_model->rowCount() - 1 : bottom);
+    const auto [top, bottom] = rowsInView();
+    const int from = std::max(first, top);
+    const int to = std::min(last, bottom);
     if (from > to)
         return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
     const int grid = showGrid() ? 1 : 0;
     m_applying = true;
     for (int i : std::as_const(m_fitted)) {
@@ -418,7 +490,7 @@ void ListGrid::widenToRows(int first, int last)
             continue;
         int w = columnWidth(i);
         for (int r = from; r <= to; ++r)
-            w = std::max(w, std::min(sizeHintForIndex(m_model->index(r, i)).width() + grid + 4, kMaxFittedWidth));
+            w = std::max(w, std::min(cellWidth(m_model->index(r, i), option) + grid + 4, kMaxFittedWidth));
         if (columnWidth(i) != w)
             setColumnWidth(i, w);
     }

@@ -154,7 +154,19 @@ private:
     bool m_fitQueued = false;
     void queueFit();
     void widenToRows(int first, int last);
+    // A cell's width as the delegate sizes it, measured once per text: the
+    // lists show the same dates, sums and type names over and over, and
+    // laying out a text costs far more than looking it up. With digits of one
+    // width (most fonts) a text of digits and separators is looked up with
+    // its digits as 0, so every date or sum of one shape is measured once.
+    int cellWidth(const QModelIndex &index, const QStyleOptionViewItem &option);
+    // The rows in view (first and last), or {0, -1} with none.
+    std::pair<int, int> rowsInView() const;
+    QHash<QString, int> m_widths;
+    const QAbstractItemDelegate *m_widthsDelegate = nullptr;
+    bool m_tabularDigits = false;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 };

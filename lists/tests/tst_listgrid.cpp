@@ -511,4 +511,18 @@ void TestListGrid::fittedToTheRowsInView()
     QCOMPARE(grid.columnWidth(0), widened);
     grid.show();
     QTRY_VERIFY(grid.columnWidth(0) >= std::min(longWidth, int(ListGrid::kMaxFittedWidth)));
+
+    // The widths measured are kept per text; a larger font measures anew.
+    query.setParams({101});
+    query.close();
+    query.open();
+    grid.fitColumns();
+    const int before = grid.columnWidth(0);
+    QVERIFY(before < ListGrid::kMaxFittedWidth);
+    QFont bigger = grid.font();
+    bigger.setPointSizeF(bigger.pointSizeF() * 1.5);
+    grid.setFont(bigger);
+    grid.fitColumns();
+    QVERIFY2(grid.columnWidth(0) > before,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(grid.columnWidth(0))));
 }
