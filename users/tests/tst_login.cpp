@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
+#include <QTimer>
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -27,6 +29,10 @@ private slots:
     void logout();
     void loginGuard_data();
     void loginGuard();
+    void secondEnterWhileChecking_data();
+    void secondEnterWhileChecking();
+    void closedWhileChecking_data();
+    void closedWhileChecking();
 
 private:
     std::unique_ptr<Shop> m_shop;
@@ -325,6 +331,110 @@ void TestLogin::loginGuard()
     LogOut();
     msgs.clear();
     QCOMPARE(PassLoginGuard(), !requireLogin);
+}
+
+void TestLogin::secondEnterWhileChecking_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << ChiefPassword << true;
+    QTest::newRow("wrong password") << "wrong" << false;
+}
+
+void TestLogin::secondEnterWhileChecking()
+{
+    // The password is checked while the dialog goes on taking events: Enter
+    // pressed again, or OK clicked, meanwhile starts no second check.
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    Shop &s = *m_shop;
+    const int loginsBefore = s.numLogin(1);
+    ScriptedMessages msgs;
+    Tfrm_login dlg;
+    dlg.show();
+    QCOMPARE(dlg.comboUser->currentText(), QStringLiteral("chief"));
+    QTest::keyClicks(dlg.editPass, typed);
+
+    bool checkingMeanwhile = false, okEnabledMeanwhile = true, readOnlyMeanwhile = false, comboEnabledMeanwhile = true;
+    QTimer::singleShot(0, &dlg, [&] {
+        checkingMeanwhile = dlg.checking();
+        okEnabledMeanwhile = dlg.btnLogin->isEnabled();
+        comboEnabledMeanwhile = dlg.comboUser->isEnabled();
+        readOnlyMeanwhile = dlg.editPass->isReadOnly();
+        QTest::keyClick(dlg.editPass, Qt::Key_Return);
+        QTest::keyClick(dlg.editPass, Qt::Key_Enter);
+        QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
+    });
+    QTest::keyClick(dlg.editPass, Qt::Key_Return);
+
+    QVERIFY(checkingMeanwhile);
+    QVERIFY(!okEnabledMeanwhile);
+    QVERIFY(!comboEnabledMeanwhile);
+    QVERIFY(readOnlyMeanwhile);
+    // One check, one answer, one login counted.
+    QCOMPARE(msgs.infos, QStringList{Text("frmLogin", accepted ? "STR_PASS_OK" : "STR_WRONG_PASS")});
+    QCOMPARE(s.numLogin(1), loginsBefore + (accepted ? 1 : 0));
+    QCOMPARE(Settings.User.Id, accepted ? 1 : 0);
+    QCOMPARE(dlg.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(dlg.isVisible(), !accepted);
+    // After a refusal the dialog takes the next try.
+    QVERIFY(!dlg.checking());
+    QVERIFY(dlg.btnLogin->isEnabled());
+    QVERIFY(dlg.comboUser->isEnabled());
+    QVERIFY(!dlg.editPass->isReadOnly());
+    if (!accepted) {
+        QCOMPARE(dlg.editPass->text(), QString());
+        msgs.clear();
+        QTest::keyClicks(dlg.editPass, ChiefPassword);
+        QTest::keyClick(dlg.editPass, Qt::Key_Return);
+        QCOMPARE(msgs.infos, QStringList{Text("frmLogin", "STR_PASS_OK")});
+        QCOMPARE(Settings.User.Id, 1);
+        QCOMPARE(s.numLogin(1), loginsBefore + 1);
+    }
+}
+
+void TestLogin::closedWhileChecking_data()
+{
+    QTest::addColumn<bool>("escape"); // Escape pressed, or the window closed
+    QTest::newRow("Escape") << true;
+    QTest::newRow("window closed") << false;
+}
+
+void TestLogin::closedWhileChecking()
+{
+    // Closing the dialog while the right password is being checked: nobody is
+    // logged in, nothing is counted, no message comes after the dialog.
+    QFETCH(bool, escape);
+    Shop &s = *m_shop;
+    const int loginsBefore = s.numLogin(1);
+    ScriptedMessages msgs;
+    Tfrm_login dlg;
+    dlg.show();
+    QTest::keyClicks(dlg.editPass, ChiefPassword);
+    bool checkingMeanwhile = false;
+    QTimer::singleShot(0, &dlg, [&] {
+        checkingMeanwhile = dlg.checking();
+        if (escape)
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        else
+            dlg.close();
+    });
+    QTest::keyClick(dlg.editPass, Qt::Key_Return);
+
+    QVERIFY(checkingMeanwhile);
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(!dlg.checking());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QCOMPARE(Settings.User.Id, 0);
+    QCOMPARE(s.numLogin(1), loginsBefore);
+    QVERIFY(msgs.all().isEmpty());
+    QVERIFY(s.prihlasEnabled());
+    // The check's late answer changes nothing either.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Settings.User.Id, 0);
+    QVERIFY(msgs.all().isEmpty());
 }
 
 QTEST_MAIN(TestLogin)
