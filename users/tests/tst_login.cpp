@@ -395,39 +395,55 @@ void TestLogin::secondEnterWhileChecking()
 
 void TestLogin::closedWhileChecking_data()
 {
+    QTest::addColumn<bool>("admin");  // the administrator login, or the login dialog
     QTest::addColumn<bool>("escape"); // Escape pressed, or the window closed
-    QTest::newRow("Escape") << true;
-    QTest::newRow("window closed") << false;
+    QTest::newRow("login, Escape") << false << true;
+    QTest::newRow("login, window closed") << false << false;
+    QTest::newRow("administrator login, Escape") << true << true;
+    QTest::newRow("administrator login, window closed") << true << false;
 }
 
 void TestLogin::closedWhileChecking()
 {
     // Closing the dialog while the right password is being checked: nobody is
-    // logged in, nothing is counted, no message comes after the dialog.
+    // logged in, nothing is counted or opened, no message comes after the dialog.
+    QFETCH(bool, admin);
     QFETCH(bool, escape);
     Shop &s = *m_shop;
     const int loginsBefore = s.numLogin(1);
     ScriptedMessages msgs;
-    Tfrm_login dlg;
-    dlg.show();
-    QTest::keyClicks(dlg.editPass, ChiefPassword);
+    QStringList windows;
+    msgs.onModal = [&](QDialog *d) {
+        windows << d->objectName();
+        return int(QDialog::Rejected);
+    };
+    std::unique_ptr<LoginDialog> dlg;
+    if (admin)
+        dlg = std::make_unique<Tfrm_loginAdmin>();
+    else
+        dlg = std::make_unique<Tfrm_login>();
+    dlg->show();
+    auto *pass = Find<QLineEdit>(dlg.get(), "editPass");
+    QVERIFY(pass);
+    QTest::keyClicks(pass, ChiefPassword);
     bool checkingMeanwhile = false;
-    QTimer::singleShot(0, &dlg, [&] {
-        checkingMeanwhile = dlg.checking();
+    QTimer::singleShot(0, dlg.get(), [&] {
+        checkingMeanwhile = dlg->checking();
         if (escape)
-            QTest::keyClick(&dlg, Qt::Key_Escape);
+            QTest::keyClick(dlg.get(), Qt::Key_Escape);
         else
-            dlg.close();
+            dlg->close();
     });
-    QTest::keyClick(dlg.editPass, Qt::Key_Return);
+    QTest::keyClick(pass, Qt::Key_Return);
 
     QVERIFY(checkingMeanwhile);
-    QVERIFY(!dlg.isVisible());
-    QVERIFY(!dlg.checking());
-    QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!dlg->checking());
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
     QCOMPARE(Settings.User.Id, 0);
     QCOMPARE(s.numLogin(1), loginsBefore);
     QVERIFY(msgs.all().isEmpty());
+    QVERIFY(windows.isEmpty());
     QVERIFY(s.prihlasEnabled());
     // The check's late answer changes nothing either.
     QThreadPool::globalInstance()->waitForDone();
@@ -435,6 +451,7 @@ void TestLogin::closedWhileChecking()
     QCoreApplication::processEvents();
     QCOMPARE(Settings.User.Id, 0);
     QVERIFY(msgs.all().isEmpty());
+    QVERIFY(windows.isEmpty());
 }
 
 QTEST_MAIN(TestLogin)
