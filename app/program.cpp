@@ -73,6 +73,14 @@ void Program::created(const QString &name)
     creationLog << name;
 }
 
+void Program::turn()
+{
+    // The splash repaints and timers run between the windows being made, so the
+    // window thread is never held for the whole creation. Input waits: nothing
+    // the user can reach is there yet.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void Program::CreateWindowsAndModules()
 {
     formsReady = false;
@@ -80,6 +88,7 @@ void Program::CreateWindowsAndModules()
     InstallTextInputChecks();
     main = new TZelmanto(trayStart);
     created(QStringLiteral("TZelmanto"));
+    turn();
     // Tpanel_zakazky: the rentals filter panel.
     dataModuleMain = std::make_unique<TDataModule_main>();
     created(QStringLiteral("TDataModule_main"));
@@ -93,21 +102,26 @@ void Program::CreateWindowsAndModules()
     dataModuleZakaznik = std::make_unique<TDataModule_zakaznik>(*dataModuleMain);
     created(QStringLiteral("TDataModule_zakaznik"));
     // Tfrm_customers (the list is its own window in the MDI area), Tfrm_zakaznik, Tpanel_zakaznici.
+    turn();
     InstallCustomers(*main);
     created(QStringLiteral("Tfrm_customers"));
     // Tfrm_good, Tfrm_goods, Tpanel_zbozi.
+    turn();
     InstallGoods(*main);
     created(QStringLiteral("Tfrm_goods"));
     // Tfrm_vypujcka: the rental editor (after the goods).
+    turn();
     InstallRentalEditor(*main);
     created(QStringLiteral("Tfrm_vypujcka"));
     // Tfrm_vypujcky (the rentals list, its own window in the MDI area), Tpanel_zakazky.
+    turn();
     InstallRentals(*main);
     created(QStringLiteral("Tfrm_vypujcky"));
     // Tfrm_zakaznik, Tfrm_good, Tfrm_vypujcka, Tfrm_knihaFakt, Tfrm_vypujcky, Tpanel_zbozi,
     // Tpanel_zakaznici, Tfrm_my, Tfrm_goods, Tpanel_udalosti, Tfrm_vystavFakt, Treport_faktura,
     // Treport_prehledFakt, Treport_smlouva, Treport_smlouvaText: their parts add them here.
     // Tfrm_knihaFakt, Tfrm_vystavFakt, Treport_faktura, Treport_prehledFakt.
+    turn();
     InstallInvoicing(*main);
     created(QStringLiteral("Tfrm_knihaFakt"));
     // Tfrm_my, Treport_smlouva, Treport_smlouvaText: the company details and the contract printouts.
@@ -119,15 +133,18 @@ void Program::CreateWindowsAndModules()
     InstallEvents(*main);
     created(QStringLiteral("Tpanel_udalosti"));
     // Tfrm_planner: goods and days at a glance.
+    turn();
     InstallPlanner(*main);
     // The update window and the news messages (made for each use).
     InstallOnline(*main);
     // The settings dialog comes after every window whose texts it sets: creating
     // it applies the chosen language to all of them.
+    turn();
     InstallSettings(*main);
     created(QStringLiteral("Tfrm_nastaveni"));
     dataModuleUser = std::make_unique<TDataModule_user>(*dataModuleMain);
     created(QStringLiteral("TDataModule_user"));
+    turn();
     InstallUsers(*main);
     // Data → import of customers and goods from files.
     InstallImport(*main);

@@ -61,6 +61,8 @@ public:
 
 private:
     void created(const QString &name);
+    // A turn of the event loop between the steps of the creation.
+    void turn();
     QElapsedTimer m_splashTick;
     int m_signal = 0;
 };

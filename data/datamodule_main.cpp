@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QThread>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -78,6 +79,30 @@ QString TDataModule_main::databaseFileName(const QString &path)
     return p + QStringLiteral("ZELM07.GDB");
 }
 
+namespace {
+// Runs the work on a thread of its own; the window thread runs its event loop
+// (input waits) until it is done. What the work throws is thrown here.
+void WaitForWorker(const std::function<void()> &work)
+{
+    std::exception_ptr error;
+    std::unique_ptr<QThread> thread(QThread::create([&work, &error] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }));
+    QEventLoop wait;
+    QObject::connect(thread.get(), &QThread::finished, &wait, &QEventLoop::quit);
+    thread->start();
+    // A loop ended early (the program is told to end) still waits for the work.
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    if (error)
+        std::rethrow_exception(error);
+}
+} // namespace
+
 bool TDataModule_main::ConnectDatabase(const QString &path)
 {
     QString p = path;
@@ -94,18 +119,27 @@ bool TDataModule_main::ConnectDatabase(const QString &path)
         }
         try {
             const db::LoginParams login = loginParams();
-            IBDatabase1.open(p + QStringLiteral("ZELM07.GDB"), login);
+            const QString file = p + QStringLiteral("ZELM07.GDB");
+            QStringList missing;
+            // The first attach loads the database engine and its libraries, and
+            // the schema is checked against the system tables: a few hundred
+            // milliseconds, spent on a worker thread while the windows keep
+            // painting. Nothing else uses the connection meanwhile: the program
+            // counts as connected only once this returns.
+            WaitForWorker([&] {
+                IBDatabase1.open(file, login);
+                // Columns an older database lacks are added first (data/schemacheck.h).
+                AddMissingColumns(IBDatabase1, RequiredSchema());
+                // A database of an older version gets the objects this one needs; a
+                // refused step (an old database breaking a new rule) leaves it usable.
+                QString upgradeError;
+                if (!UpgradeSchema(IBDatabase1, &upgradeError))
+                    qWarning("Schema upgrade: %s", qPrintable(upgradeError));
+                // A database still lacking a table or column the program uses is
+                // refused (no further attempts): the message names what is missing.
+                missing = MissingSchemaObjects(IBDatabase1, RequiredSchema());
+            });
             m_lastError.clear();
-            // Columns an older database lacks are added first (data/schemacheck.h).
-            AddMissingColumns(IBDatabase1, RequiredSchema());
-            // A database of an older version gets the objects this one needs; a
-            // refused step (an old database breaking a new rule) leaves it usable.
-            QString upgradeError;
-            if (!UpgradeSchema(IBDatabase1, &upgradeError))
-                qWarning("Schema upgrade: %s", qPrintable(upgradeError));
-            // A database still lacking a table or column the program uses is
-            // refused (no further attempts): the message names what is missing.
-            const QStringList missing = MissingSchemaObjects(IBDatabase1, RequiredSchema());
             if (!missing.isEmpty()) {
                 m_lastError = SchemaMissingMessage(missing);
                 CloseDatabase();

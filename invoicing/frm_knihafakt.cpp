@@ -190,6 +190,11 @@ void Tfrm_knihaFakt::build()
     comboOdberatel = new QComboBox(grpFiltr);
     comboOdberatel->setObjectName(QStringLiteral("comboOdberatel"));
     comboOdberatel->setMinimumWidth(180);
+    // A shop has thousands of recipients: the box is not widened to the
+    // longest of them (measuring every entry held the book's first show up);
+    // the list it drops down is as wide as its longest entry.
+    comboOdberatel->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboOdberatel->setMinimumContentsLength(24);
     comboForma = new QComboBox(grpFiltr);
     comboForma->setObjectName(QStringLiteral("comboForma"));
     dateOd = new QDateEdit(grpFiltr);
@@ -528,16 +533,15 @@ void Tfrm_knihaFakt::Odberatele()
     comboOdberatel->clear();
     Recipients.clear();
     comboOdberatel->addItem(STR_ALLCUSTOMERS);
-    if (Settings.Db.Connected && DataModule_faktura) {
-        const db::RowSet rows = DataModule_faktura->IBSQL1.select(QStringLiteral(
-            "SELECT DISTINCT NAZEV, JMENO FROM INVOICE WHERE ID>0 ORDER BY NAZEV, JMENO"));
-        for (int r = 0; r < rows.rowCount(); ++r) {
-            const TCustomers c{rows.toString(r, 0), rows.toString(r, 1)};
-            if (c.nazev.isEmpty() && c.jmeno.isEmpty())
-                continue;
-            Recipients << c;
-            comboOdberatel->addItem(RecipientEntryText(c.nazev, c.jmeno));
-        }
+    // From the invoices' rows the program holds (and the change journal keeps
+    // current): a statement of its own would read and sort every invoice again.
+    if (Query *all = allInvoices()) {
+        Recipients = InvoiceRecipients(*all);
+        QStringList entries;
+        entries.reserve(Recipients.size());
+        for (const TCustomers &c : std::as_const(Recipients))
+            entries << RecipientEntryText(c.nazev, c.jmeno);
+        comboOdberatel->addItems(entries);
     }
     comboOdberatel->setCurrentIndex(0);
     m_loading = was;
@@ -566,10 +570,11 @@ void Tfrm_knihaFakt::Roky()
     const int current = Clock::today().year();
     QList<int> have;
     if (Settings.Db.Connected && DataModule_faktura) {
-        const db::RowSet rows = DataModule_faktura->IBSQL1.select(QStringLiteral(
-            "SELECT DISTINCT EXTRACT(YEAR FROM DAT_VYSTAV) FROM INVOICE WHERE ID>0 AND DAT_VYSTAV IS NOT NULL"));
-        for (int r = 0; r < rows.rowCount(); ++r)
-            have << int(rows.toInt(r, 0));
+        // Only the first year counts; the date's index finds it at once.
+        const QVariant first = DataModule_faktura->IBSQL1.scalar(
+            QStringLiteral("SELECT EXTRACT(YEAR FROM MIN(DAT_VYSTAV)) FROM INVOICE WHERE ID>0"));
+        if (!first.isNull())
+            have << first.toInt();
     }
     const QList<int> years = InvoiceYears(have, current);
     const QString chosen = comboRok->currentText();
@@ -617,9 +622,13 @@ void Tfrm_knihaFakt::showTotals()
     const int n = list && list->isOpen() ? list->recordCount() : 0;
     labPocetZobraz->setText(QString::number(n));
     InvoiceSums sums;
-    for (int r = 0; r < n; ++r)
-        sums.add(list->asDouble(r, QStringLiteral("CENA_S_DPH")), list->asDouble(r, QStringLiteral("CENA_BEZ_DPH")),
-                 list->value(r, QStringLiteral("STORNO")).toLongLong() == 1);
+    if (n > 0) {
+        const int withVat = list->fieldIndex(QStringLiteral("CENA_S_DPH")),
+                  withoutVat = list->fieldIndex(QStringLiteral("CENA_BEZ_DPH")), storno = list->fieldIndex(QStringLiteral("STORNO"));
+        for (int r = 0; r < n; ++r)
+            sums.add(list->value(r, withVat).toDouble(), list->value(r, withoutVat).toDouble(),
+                     list->value(r, storno).toLongLong() == 1);
+    }
     labCenaSDphZobraz->setText(TotalText(sums.withVat));
     lblCenaBezDph2->setText(TotalText(sums.withoutVat));
     // Listed cancelled invoices are summed apart, never in the total.
@@ -657,11 +666,26 @@ void Tfrm_knihaFakt::gridInvoicesTitleClick(const QString &field)
     gridInvoices->markSorted(field, Sort.descending);
 }
 
-MonthFigures Tfrm_knihaFakt::monthFigures(int year)
+Query *Tfrm_knihaFakt::allInvoices()
 {
-    MonthFigures f;
+    if (!Settings.Db.Connected || !DataModule_faktura)
+        return nullptr;
+    TDataModule_faktura &dm = *DataModule_faktura;
+    Query *all = dm.IBQFakturyAll;
+    if (!all->isOpen()) {
+        dm.main().LoadQueries({all});
+        dm.main().waitForLoads();
+        // A load that could not run opens it here.
+        all->open();
+    }
+    return all;
+}
+
+std::pair<MonthFigures, MonthFigures> Tfrm_knihaFakt::monthFigures(int year)
+{
+    MonthFigures current, previous;
     if (!DataModule_faktura)
-        return f;
+        return {current, previous};
     QString where = QStringLiteral("A.ID>0");
     QVariantList params;
     if (checkZohlednitFiltr->isChecked()) {
@@ -669,34 +693,39 @@ MonthFigures Tfrm_knihaFakt::monthFigures(int year)
         where = cond.sql;
         params = cond.params;
     }
-    params << year;
+    // Both years by the issue date's index.
+    params << QDateTime(QDate(year - 1, 1, 1), QTime(0, 0)) << QDateTime(QDate(year + 1, 1, 1), QTime(0, 0));
     const db::RowSet rows = DataModule_faktura->IBSQL1.select(
-        QStringLiteral("SELECT EXTRACT(MONTH FROM A.DAT_VYSTAV), A.CENA_S_DPH FROM INVOICE A WHERE %1 AND "
-                       "EXTRACT(YEAR FROM A.DAT_VYSTAV)=?")
+        QStringLiteral("SELECT EXTRACT(YEAR FROM A.DAT_VYSTAV), EXTRACT(MONTH FROM A.DAT_VYSTAV), A.CENA_S_DPH "
+                       "FROM INVOICE A WHERE %1 AND A.DAT_VYSTAV>=? AND A.DAT_VYSTAV<?")
             .arg(where),
         params);
     for (int r = 0; r < rows.rowCount(); ++r) {
-        const int m = int(rows.toInt(r, 0));
-        if (m < 1 || m > 12)
+        const int y = int(rows.toInt(r, 0)), m = int(rows.toInt(r, 1));
+        if (m < 1 || m > 12 || (y != year && y != year - 1))
             continue;
-        const double v = RoundWhole(rows.toDouble(r, 1));
+        MonthFigures &f = y == year ? current : previous;
+        const double v = RoundWhole(rows.toDouble(r, 2));
         f.sum[size_t(m - 1)] += v;
         f.count[size_t(m - 1)] += 1;
         f.sum[12] += v;
         f.count[12] += 1;
     }
-    return f;
+    return {current, previous};
 }
 
 void Tfrm_knihaFakt::MesicniPrehled()
 {
     if (m_loading || !Settings.Db.Connected || !DataModule_faktura)
         return;
+    // Built when its tab shows (switching to it builds it afresh): the book's
+    // list tab never waits for it.
+    if (pageInvoices->currentWidget() != TabSheet2)
+        return;
     const int year = comboRok->currentText().toInt();
     if (year <= 0)
         return;
-    Current = monthFigures(year);
-    Previous = monthFigures(year - 1);
+    std::tie(Current, Previous) = monthFigures(year);
 
     auto set = [this](int r, int c, const QString &text) {
         auto *item = StringGrid->item(r, c);

@@ -58,9 +58,7 @@ public:
     QChartView *DBChart1 = nullptr;
 
     // The recipient filter's entries after entry 0 (firm, name).
-    struct TCustomers {
-        QString nazev, jmeno;
-    };
+    using TCustomers = Recipient;
     QList<TCustomers> Recipients;
 
     ListSort Sort{InvoicesDefaultSort, false};
@@ -125,7 +123,10 @@ private:
     bool hasRows() const;
     bool loginCondition() const;
     void openEditor(const QString &mode);
-    MonthFigures monthFigures(int year);
+    // The month figures of the year and the year before, read in one statement.
+    std::pair<MonthFigures, MonthFigures> monthFigures(int year);
+    // Every invoice's row, loaded when it is not in yet.
+    Query *allInvoices();
     void filterChanged();
 
     Tfrm_vystavFakt *m_editor = nullptr;

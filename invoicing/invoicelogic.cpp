@@ -2,10 +2,12 @@
 #include "base/localformat.h"
 
 #include "base/shared.h"
+#include "data/fbclient.h"
 #include "data/query.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -152,6 +154,74 @@ QString MonthDiffText(double previous, double current)
     const qint64 d = p - qint64(RoundWhole(current));
     return FormatCount(p) + QStringLiteral("  (") + (d > 0 ? QStringLiteral("+") : QString()) + FormatCount(d)
            + QLatin1Char(')');
+}
+
+namespace {
+// A text as the database orders it: missing first, then by the Windows-1250
+// bytes with the shorter text padded with spaces.
+struct OrderedText {
+    bool missing = true;
+    QByteArray bytes;
+};
+
+OrderedText orderedText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    return {false, db::win1250::encode(value.toString())};
+}
+
+int compareTexts(const OrderedText &a, const OrderedText &b)
+{
+    if (a.missing || b.missing)
+        return a.missing == b.missing ? 0 : (a.missing ? -1 : 1);
+    const qsizetype n = std::max(a.bytes.size(), b.bytes.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar x = i < a.bytes.size() ? uchar(a.bytes[i]) : uchar(' ');
+        const uchar y = i < b.bytes.size() ? uchar(b.bytes[i]) : uchar(' ');
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return 0;
+}
+} // namespace
+
+QList<Recipient> InvoiceRecipients(const Query &allInvoices)
+{
+    const int id = allInvoices.fieldIndex(QStringLiteral("ID")), nazev = allInvoices.fieldIndex(QStringLiteral("NAZEV")),
+              jmeno = allInvoices.fieldIndex(QStringLiteral("JMENO"));
+    struct Pair {
+        OrderedText nazev, jmeno;
+        int row;
+    };
+    // Many invoices share a recipient: the same texts are ordered once.
+    QSet<QString> seen;
+    std::vector<Pair> pairs;
+    for (int r = 0; r < allInvoices.recordCount(); ++r) {
+        if (allInvoices.value(r, id).toLongLong() <= 0)
+            continue;
+        const QVariant n = allInvoices.value(r, nazev), j = allInvoices.value(r, jmeno);
+        const QString same = (n.isNull() ? QStringLiteral("-") : QLatin1Char('+') + n.toString()) + QChar(0)
+            + (j.isNull() ? QStringLiteral("-") : QLatin1Char('+') + j.toString());
+        if (seen.contains(same))
+            continue;
+        seen.insert(same);
+        pairs.push_back({orderedText(n), orderedText(j), r});
+    }
+    auto compare = [](const Pair &a, const Pair &b) {
+        const int c = compareTexts(a.nazev, b.nazev);
+        return c != 0 ? c : compareTexts(a.jmeno, b.jmeno);
+    };
+    std::stable_sort(pairs.begin(), pairs.end(), [&](const Pair &a, const Pair &b) { return compare(a, b) < 0; });
+    QList<Recipient> out;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        if (i > 0 && compare(pairs[i - 1], pairs[i]) == 0)
+            continue;
+        const Recipient c{allInvoices.value(pairs[i].row, nazev).toString(), allInvoices.value(pairs[i].row, jmeno).toString()};
+        if (!c.nazev.isEmpty() || !c.jmeno.isEmpty())
+            out << c;
+    }
+    return out;
 }
 
 QList<int> InvoiceYears(const QList<int> &yearsWithInvoices, int currentYear)

@@ -84,6 +84,16 @@ struct MonthFigures {
     std::array<int, 13> count{};
 };
 
+// The recipient filter's entries: the distinct (firm, name) pairs of the
+// invoices with an ID above 0 among `allInvoices` (every invoice's row), in
+// the order the database gives them by firm and name (Windows-1250 bytes, a
+// shorter text compared as if padded with spaces, a missing value first).
+// Pairs with neither a firm nor a name are left out.
+struct Recipient {
+    QString nazev, jmeno;
+};
+QList<Recipient> InvoiceRecipients(const class Query &allInvoices);
+
 // The years the year list offers: from the first year that holds invoices (or
 // the current year when that is earlier or there are none) up to the current year.
 QList<int> InvoiceYears(const QList<int> &yearsWithInvoices, int currentYear);

@@ -6,6 +6,7 @@
 #include "base/clock.h"
 #include "base/settings.h"
 #include "lists/barcharts.h"
+#include "data/datamodule_main.h"
 #include "data/datamodules.h"
 #include "rentals/frm_vypujcky.h"
 
@@ -167,8 +168,20 @@ void Tfrm_vypujcky::Zobraz()
     if (!Settings.Db.Connected || !DataModule_vypujcka)
         return;
     Query *q = DataModule_vypujcka->IBQVypFinance;
+    const QVariantList year{comboRok->currentText().toInt()};
+    // Open for the year it is current: the start loads it with the lists and
+    // the change journal patches it.
+    if (q->isOpen() && q->params() == year) {
+        showStatistics();
+        return;
+    }
     q->close();
-    q->setParams({comboRok->currentText().toInt()});
+    q->setParams(year);
+    // A year's rentals are found among all of them: read on the worker thread,
+    // the window keeps painting meanwhile.
+    DataModule_vypujcka->main().LoadQueries({q});
+    DataModule_vypujcka->main().waitForLoads();
+    // A load that could not run opens it here.
     q->open(); // showStatistics follows
 }
 

@@ -51,6 +51,8 @@ private slots:
     void reloadAfterCancelling();
     void monthComparison();
     void monthComparisonFollowsTheFilterWhenTicked();
+    void monthComparisonCountsAnInvoiceAddedWhileTheListShows();
+    void recipientsInTheDatabasesOrder();
     void vatPayerColumns();
     void sortByTitle();
     void cancelledOnCream();
@@ -276,6 +278,7 @@ void TestInvoiceBook::monthComparison()
         years << m_book->comboRok->itemText(i);
     QCOMPARE(years, (QStringList{"2024", "2025", "2026"}));
     QCOMPARE(m_book->comboRok->currentText(), QStringLiteral("2026"));
+    m_book->pageInvoices->setCurrentIndex(1);
     QTableWidget *g = m_book->StringGrid;
     auto cell = [g](int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); };
     QCOMPARE(cell(0, 0), tx("gridSloupec1"));
@@ -308,6 +311,7 @@ void TestInvoiceBook::monthComparisonFollowsTheFilterWhenTicked()
     rows::addInvoice(sql, 3, 3, QDate(2026, 1, 3), 7);
     m_m->main.CommitWork();
     build();
+    m_book->pageInvoices->setCurrentIndex(1);
     auto march = [this] { return m_book->StringGrid->item(3, 1)->text(); };
     auto year = [this] { return m_book->StringGrid->item(13, 1)->text(); };
     QCOMPARE(march(), QStringLiteral("140"));
@@ -317,6 +321,83 @@ void TestInvoiceBook::monthComparisonFollowsTheFilterWhenTicked()
     QCOMPARE(year(), QStringLiteral("100")); // January lies outside the book's period
     m_book->checkStorno->setChecked(true);
     QCOMPARE(march(), QStringLiteral("140"));
+}
+
+void TestInvoiceBook::monthComparisonCountsAnInvoiceAddedWhileTheListShows()
+{
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    rows::addInvoice(sql, 1, 1, QDate(2026, 3, 2), 100);
+    rows::addInvoice(sql, 2, 2, QDate(2025, 3, 2), 30);
+    m_m->main.CommitWork();
+    build();
+    auto cell = [this](int r, int c) { return m_book->StringGrid->item(r, c)->text(); };
+    m_book->pageInvoices->setCurrentIndex(1);
+    QCOMPARE(cell(3, 1), QStringLiteral("100"));
+    QCOMPARE(cell(3, 3), QStringLiteral("30  (-70)"));
+    // Invoices of both years come while the list tab shows.
+    m_book->pageInvoices->setCurrentIndex(0);
+    rows::addInvoice(sql, 3, 3, QDate(2026, 3, 20), 50);
+    rows::addInvoice(sql, 4, 4, QDate(2025, 12, 31), 7);
+    m_m->main.CommitWork();
+    m_book->pageInvoices->setCurrentIndex(1);
+    QCOMPARE(cell(3, 1), QStringLiteral("150"));
+    QCOMPARE(cell(3, 2), QStringLiteral("2"));
+    QCOMPARE(cell(12, 3), QStringLiteral("7  (+7)"));
+    QCOMPARE(cell(13, 3), QStringLiteral("37  (-113)"));
+    // Choosing the year before compares it with the one before that.
+    m_book->comboRok->setCurrentIndex(m_book->comboRok->findText(QStringLiteral("2025")));
+    QCOMPARE(cell(3, 1), QStringLiteral("30"));
+    QCOMPARE(cell(12, 1), QStringLiteral("7"));
+    QCOMPARE(cell(13, 3), QStringLiteral("0  (-37)"));
+}
+
+void TestInvoiceBook::recipientsInTheDatabasesOrder()
+{
+    // Firms and names that the database orders by their Windows-1250 bytes:
+    // capitals before small letters, accented letters after z, a missing firm
+    // before an empty one, a trailing space equal to none.
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    const QList<std::pair<QVariant, QVariant>> names{
+        {QStringLiteral("Zeman"), QStringLiteral("Jan")},      {QStringLiteral("Čapek"), QStringLiteral("Karel")},
+        {QStringLiteral("abc"), QStringLiteral("Eva")},        {QStringLiteral("Abc"), QStringLiteral("Eva")},
+        {QStringLiteral("Abc"), QStringLiteral("eva")},        {QStringLiteral("Abc "), QStringLiteral("Eva")},
+        {QStringLiteral("Abc"), QVariant()},                   {QVariant(), QStringLiteral("Petr")},
+        {QString(""), QStringLiteral("Petr")},                 {QStringLiteral("Abc!"), QStringLiteral("Eva")},
+        {QStringLiteral("Ábc"), QStringLiteral("Eva")},        {QStringLiteral("Zeman"), QStringLiteral("Jan")},
+        {QVariant(), QVariant()},                              {QStringLiteral("1 Stavby"), QStringLiteral("Ota")},
+        {QStringLiteral("Šťastný"), QStringLiteral("Ota")},     {QStringLiteral("Stavby"), QStringLiteral("Řehoř")},
+        {QStringLiteral("Stavby"), QStringLiteral("Rudolf")},
+    };
+    for (int i = 0; i < names.size(); ++i)
+        rows::addInvoice(sql, i + 1, i + 1, QDate(2026, 3, 2), 10, QString(), QString(),
+                         {{"NAZEV", names[i].first}, {"JMENO", names[i].second}});
+    // A draft (no number, ID below 1) is nobody's invoice yet.
+    rows::addInvoice(sql, -1, 100, QDate(2026, 3, 2), 10, QStringLiteral("Koncept"), QStringLiteral("Karel"));
+    m_m->main.CommitWork();
+    build();
+    auto chopped = [](QString s) {
+        while (s.endsWith(u' '))
+            s.chop(1);
+        return s;
+    };
+    QStringList expected{tx("STR_ALLCUSTOMERS")};
+    const db::RowSet rows = sql.select(QStringLiteral("SELECT DISTINCT NAZEV, JMENO FROM INVOICE WHERE ID>0 ORDER BY NAZEV, JMENO"));
+    for (int r = 0; r < rows.rowCount(); ++r)
+        if (!rows.toString(r, 0).isEmpty() || !rows.toString(r, 1).isEmpty())
+            expected << RecipientEntryText(chopped(rows.toString(r, 0)), chopped(rows.toString(r, 1)));
+    QStringList shown;
+    for (int i = 0; i < m_book->comboOdberatel->count(); ++i)
+        shown << m_book->comboOdberatel->itemText(i);
+    for (int i = 1; i < shown.size(); ++i)
+        shown[i] = RecipientEntryText(chopped(m_book->Recipients[i - 1].nazev), chopped(m_book->Recipients[i - 1].jmeno));
+    QCOMPARE(shown, expected);
+    QVERIFY(!shown.contains(QStringLiteral("Koncept,Karel")));
+    // A recipient of a later invoice is offered when the book is shown again.
+    rows::addInvoice(sql, 50, 50, QDate(2026, 3, 3), 10, QStringLiteral("Nová firma"), QString());
+    m_m->main.CommitWork();
+    m_book->hide();
+    m_book->show();
+    QVERIFY(m_book->comboOdberatel->findText(QStringLiteral("Nová firma")) > 0);
 }
 
 void TestInvoiceBook::vatPayerColumns()
