@@ -126,6 +126,9 @@ private:
     bool loginCondition() const;
     void openEditor(const QString &mode);
     MonthFigures monthFigures(int year);
+    // The month overview's grid and chart from Current and Previous, in the
+    // current language (nothing fetched).
+    void showMonthFigures();
     void filterChanged();
 
     Tfrm_vystavFakt *m_editor = nullptr;
@@ -133,6 +136,7 @@ private:
     Treport_prehledFakt *m_overview = nullptr;
     QVariant m_selectedId;
     bool m_loading = false;
+    bool m_monthsHeld = false; // Current and Previous hold fetched figures
 };
 
 extern Tfrm_knihaFakt *frm_knihaFakt;
