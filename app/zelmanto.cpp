@@ -627,6 +627,10 @@ bool TZelmanto::RefreshViews(bool customers, bool goods, bool rentals, bool user
             if (!m_loadProgressShown) {
                 m_loadProgressShown = true;
                 connect(dm, &TDataModule_main::loadProgress, this, &TZelmanto::showLoadProgress);
+                // Every load ends here, also those a list starts by itself
+                // (the invoice book, a changed filter) and the hand-over of
+                // rows that comes after the wait below.
+                connect(dm, &TDataModule_main::loadsDone, this, [this] { showLoadProgress(-1, 0, {}); });
             }
             showLoadProgress(0, 0, {});
             dm->LoadQueries(closed);
@@ -686,6 +690,10 @@ void TZelmanto::showLoadProgress(int done, int total, const QString &what)
         m_loadBar->hide();
         return;
     }
+    // The worker's last progress can arrive after its rows are in: no bar
+    // then, or it would stay full until the next load.
+    if (total > 0 && DataModule_main && !DataModule_main->loading())
+        return;
     m_loadBar->setRange(0, std::max(total, 1));
     m_loadBar->setValue(done);
     m_loadBar->show();

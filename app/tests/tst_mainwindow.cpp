@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -146,6 +147,13 @@ void TestMainWindow::normalStartShowsTheMainWindowConnected()
     // The reload opened the data modules' queries.
     QVERIFY(DataModule_user->IBQUsers->isOpen());
     QCOMPARE(DataModule_user->IBQUsers->recordCount(), 1);
+    // Once every list is in, the status bar's load bar goes: the worker's last
+    // progress arriving after the rows must not bring it back, full, for good.
+    QTRY_VERIFY(!DataModule_main->loading());
+    QTest::qWait(100);
+    auto *bar = p.main->findChild<QProgressBar *>(QStringLiteral("LoadProgress"));
+    QVERIFY(bar);
+    QVERIFY2(!bar->isVisible(), qPrintable(QString::number(bar->value())));
 }
 
 void TestMainWindow::trayStartShowsNoWindow()
