@@ -701,6 +701,7 @@ void Tfrm_knihaFakt::MesicniPrehled()
         return;
     Current = monthFigures(year);
     Previous = monthFigures(year - 1);
+
     m_monthsHeld = true;
     showMonthFigures();
 }
