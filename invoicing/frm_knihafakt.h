@@ -122,13 +122,13 @@ protected:
 
 private:
     void build();
+    // The month overview's grid and chart from Current and Previous, in the
+    // current language (nothing fetched).
+    void showMonthFigures();
     bool hasRows() const;
     bool loginCondition() const;
     void openEditor(const QString &mode);
     MonthFigures monthFigures(int year);
-    // The month overview's grid and chart from Current and Previous, in the
-    // current language (nothing fetched).
-    void showMonthFigures();
     void filterChanged();
 
     Tfrm_vystavFakt *m_editor = nullptr;
