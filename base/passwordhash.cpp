@@ -1,5 +1,10 @@
 #include "base/passwordhash.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <sodium.h>
 
 namespace {
@@ -39,4 +44,26 @@ bool VerifyPassword(const QString &password, const QString &stored)
     const QByteArray pw = password.toUtf8();
     const QByteArray hash = stored.toLatin1();
     return crypto_pwhash_str_verify(hash.constData(), pw.constData(), static_cast<unsigned long long>(pw.size())) == 0;
+}
+
+void VerifyPasswordLater(QObject *receiver, const QString &password, const QString &stored,
+                         std::function<void(bool)> done)
+{
+    sodiumReady(); // made ready here, on the window thread, not by two workers at once
+    QPointer<QObject> target(receiver);
+    QThreadPool::globalInstance()->start([target, password, stored, done = std::move(done)] {
+        const bool matches = VerifyPassword(password, stored);
+        // Handed to the application object, which outlives every window; the
+        // receiver is looked at on its own thread only.
+        QObject *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        QMetaObject::invokeMethod(
+            app,
+            [target, matches, done] {
+                if (target)
+                    done(matches);
+            },
+            Qt::QueuedConnection);
+    });
 }

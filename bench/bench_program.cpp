@@ -8,7 +8,7 @@
 //   (a second process of this benchmark, "--writer", saves them through the
 //   program's own rental save), this copy's save and return of a rental of
 //   5 goods, the save of one customer, opening the invoice book, F5, the
-//   language switch.
+//   language switch, and a login through the login dialog (chief, "bench").
 //
 // Per path: the longest stall of the window thread, and the wall time until
 // the lists show the change. Also the CPU time while idle (under the watchdog,
@@ -27,13 +27,21 @@
 #include "data/writeunit.h"
 #include "events/panel_udalosti.h"
 #include "rentals/rentalsave.h"
+#include "users/login.h"
+#include "users/session.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <ctime>
 #include <iostream>
@@ -297,7 +305,8 @@ int main(int argc, char **argv)
     const QCommandLineOption oIdle(QStringLiteral("idle"), QStringLiteral("Seconds of idling."), QStringLiteral("S"), QStringLiteral("60"));
     const QCommandLineOption oLog(QStringLiteral("log"), QStringLiteral("The stall log."), QStringLiteral("FILE"),
                                   QStringLiteral("bench_program-stall.log"));
-    const QCommandLineOption oPaths(QStringLiteral("only"), QStringLiteral("Only these paths (comma-separated)."), QStringLiteral("P"));
+    const QCommandLineOption oPaths(QStringLiteral("only"), QStringLiteral("Only these paths (comma-separated): start,idle,other,save,customer,book,f5,language,login."),
+                                    QStringLiteral("P"));
     parser.addOptions({oIdle, oLog, oPaths});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
@@ -493,6 +502,53 @@ int main(int argc, char **argv)
         NastavZobrazJazyk(QStringLiteral("czech.ini"));
         spin(200);
         rows.append({QStringLiteral("switch the language (there and back)"), watch.longestSinceMark(), watch.longestCpuSinceMark(), ms});
+    }
+
+    if (wanted("login")) {
+        // Logged out first; then the login as a user makes it: Prihlas, the
+        // manager chosen, the password typed, OK pressed, the "password right"
+        // message answered. The clock runs from the press of OK until the main
+        // window's caption names the user.
+        LogOut();
+        spin(200);
+        watch.mark(QStringLiteral("login"));
+        QElapsedTimer t;
+        double shown = -1;
+        bool typed = false, pressed = false;
+        QPointer<QMessageBox> answered;
+        QTimer driver;
+        driver.setInterval(2);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dlg = qobject_cast<Tfrm_login *>(modal); dlg && !typed && dlg->isVisible()) {
+                typed = true;
+                dlg->comboUser->setCurrentIndex(dlg->comboUser->findText(QStringLiteral("chief")));
+                QTest::keyClicks(dlg->editPass, QStringLiteral("bench"));
+                // Pressed from an event of its own: this timer goes on ticking
+                // while the press runs.
+                QTimer::singleShot(0, dlg->btnLogin, [&, b = dlg->btnLogin] {
+                    pressed = true;
+                    t.start();
+                    QTest::mouseClick(b, Qt::LeftButton);
+                });
+            } else if (auto *box = qobject_cast<QMessageBox *>(modal); box && box->isVisible() && box != answered) {
+                answered = box;
+                if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                    QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
+            }
+            if (pressed && shown < 0 && main->windowTitle().contains(QStringLiteral("[chief]")))
+                shown = msSince(t);
+        });
+        driver.start();
+        main->Prihlas->trigger();
+        if (shown < 0 && pressed)
+            waitUntil([&] { return main->windowTitle().contains(QStringLiteral("[chief]")); }, 10000);
+        if (shown < 0 && main->windowTitle().contains(QStringLiteral("[chief]")))
+            shown = msSince(t);
+        driver.stop();
+        spin(200);
+        rows.append({QStringLiteral("login (chief) through the login dialog"), watch.longestSinceMark(),
+                     watch.longestCpuSinceMark(), shown < 0 ? -2 : shown});
     }
 
     watch.finish();

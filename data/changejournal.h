@@ -27,6 +27,7 @@ public:
     void add(const QString &table, qint64 id) { m_rows[table].insert(id); }
     bool empty() const { return m_rows.isEmpty(); }
     bool has(const QString &table) const { return m_rows.contains(table); }
+    void remove(const QString &table) { m_rows.remove(table); }
     QSet<qint64> ids(const QString &table) const { return m_rows.value(table); }
     QStringList tables() const { return m_rows.keys(); }
 

@@ -7,6 +7,8 @@
 #include "data/columnlimits.h"
 #include "data/datamodule_main.h"
 
+#include <QRegularExpression>
+
 #include <ibase.h>
 
 #include <algorithm>
@@ -233,6 +235,79 @@ Query::PatchPlan Query::planPatch(const ChangeSet &changes) const
     return plan;
 }
 
+ChangeSet Query::withoutUnseenRelations(const ChangeSet &changes)
+{
+    // Below this many rows holding the changed IDs they are simply fetched again.
+    constexpr int kManyRows = 200;
+    if (!keyed() || m_shape.relations.isEmpty())
+        return changes;
+    const QString where =
+        m_shape.whereStart >= 0 ? m_shape.sql.mid(m_shape.whereStart, m_shape.whereEnd - m_shape.whereStart) : QString();
+    ChangeSet out = changes;
+    QSet<QString> looked;
+    for (const SqlShape::Relation &first : m_shape.relations) {
+        const QString &table = first.table;
+        if (!changes.has(table) || looked.contains(table) || m_shape.unrelated.contains(table))
+            continue;
+        looked.insert(table);
+        const QSet<qint64> ids = changes.ids(table);
+        // One held row per changed ID and relation; the rows that hold one counted.
+        QSet<qint64> sample;
+        int holding = 0;
+        bool usable = true;
+        for (const SqlShape::Relation &rel : m_shape.relations) {
+            if (rel.table != table)
+                continue;
+            // A condition on the related row may let rows in or out that are not held.
+            const QRegularExpression named(QStringLiteral("\\b%1\\.").arg(QRegularExpression::escape(rel.alias)),
+                                           QRegularExpression::CaseInsensitiveOption);
+            const int col = m_rows.indexOf(rel.column.mid(rel.column.indexOf(QLatin1Char('.')) + 1));
+            if (col < 0 || rel.alias.isEmpty() || where.contains(named)) {
+                usable = false;
+                break;
+            }
+            QSet<qint64> found;
+            for (auto it = m_keyRow.cbegin(); it != m_keyRow.cend(); ++it) {
+                if (m_rows.isNull(it.value(), col))
+                    continue;
+                const qint64 id = m_rows.toInt(it.value(), col);
+                if (!ids.contains(id))
+                    continue;
+                ++holding;
+                if (!found.contains(id)) {
+                    found.insert(id);
+                    sample.insert(it.key());
+                }
+            }
+        }
+        if (!usable || holding <= kManyRows || sample.size() > kManyRows)
+            continue;
+        // The related row is joined by its ID alone, so it reads the same into
+        // every row holding that ID: when the sample comes back as held, the
+        // change (a user's login count, say) concerns nothing this list shows.
+        QList<qint64> keys(sample.cbegin(), sample.cend());
+        QString condition = m_shape.keyExpression() + QStringLiteral(" IN (");
+        QVariantList params = m_params;
+        for (int i = 0; i < keys.size(); ++i) {
+            condition += i ? QStringLiteral(",?") : QStringLiteral("?");
+            params << keys[i];
+        }
+        condition += QLatin1Char(')');
+        db::Statement st(m_main.transaction(), m_shape.withCondition(condition));
+        const db::RowSet now = st.fetchAll(params);
+        bool same = now.rowCount() == keys.size() && now.fieldCount() == m_rows.fieldCount();
+        for (int r = 0; same && r < now.rowCount(); ++r) {
+            const int base = m_keyRow.value(now.toInt(r, m_keyCol), -1);
+            same = base >= 0;
+            for (int c = 0; same && c < now.fieldCount(); ++c)
+                same = now.isNull(r, c) == m_rows.isNull(base, c) && now.value(r, c) == m_rows.value(base, c);
+        }
+        if (same)
+            out.remove(table);
+    }
+    return out;
+}
+
 bool Query::patch(const ChangeSet &changes)
 {
     if (!m_open)
@@ -242,7 +317,8 @@ bool Query::patch(const ChangeSet &changes)
         touched = touched || changes.has(table);
     if (!touched)
         return false;
-    const PatchPlan plan = keyed() && orderKnown() ? planPatch(changes) : PatchPlan{{}, {}, {}, true};
+    const ChangeSet seen = withoutUnseenRelations(changes);
+    const PatchPlan plan = keyed() && orderKnown() ? planPatch(seen) : PatchPlan{{}, {}, {}, true};
     // Beyond a share of the rows one fetch of everything is cheaper.
     if (plan.whole || plan.keys.size() > std::max(200, int(m_keyRow.size()) / 4)) {
         refetch();

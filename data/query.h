@@ -148,6 +148,10 @@ protected:
     db::RowSet m_rows;
 
 private:
+    // The changes without those of a related table that show in no row held:
+    // when many rows hold a changed ID, one row per ID is fetched again, and a
+    // table whose sample comes back unchanged is dropped from the changes.
+    ChangeSet withoutUnseenRelations(const ChangeSet &changes);
     void load(const std::function<void()> &fill);
     void buildKeys();
     // Places the row of `key` held at base row `newBase` (-1: gone) where it belongs.

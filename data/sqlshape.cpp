@@ -161,7 +161,7 @@ SqlShape AnalyzeSql(const QString &sql)
             for (const auto &r : std::as_const(shape.relations))
                 known = known || (r.table == u.table && r.column == column);
             if (!known)
-                shape.relations.append({u.table, column});
+                shape.relations.append({u.table, column, u.alias});
         } else if (!shape.unrelated.contains(u.table)) {
             shape.unrelated << u.table;
         }

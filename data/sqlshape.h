@@ -30,6 +30,7 @@ struct SqlShape {
     struct Relation {
         QString table;
         QString column;
+        QString alias; // the related table's alias in the statement (its name without one)
     };
     QList<Relation> relations;
     // Secondary tables with no such relation: a change in them refetches everything.

@@ -6,12 +6,14 @@
 #include "users/session.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -117,9 +119,56 @@ QPixmap LoginPicture()
     return pm;
 }
 
+// ----------------------------------------------------------------- LoginDialog
+
+LoginDialog::~LoginDialog()
+{
+    if (m_wait)
+        m_wait->quit();
+}
+
+void LoginDialog::done(int result)
+{
+    if (m_wait) {
+        m_closedWhileChecking = true;
+        m_wait->quit();
+    }
+    QDialog::done(result);
+}
+
+std::optional<bool> LoginDialog::checkPassword(const UserRecord &user, const QString &typed, QLineEdit *pass,
+                                               const QList<QWidget *> &held)
+{
+    if (m_wait)
+        return std::nullopt;
+    QPointer<LoginDialog> self(this);
+    QEventLoop wait;
+    std::optional<bool> answer;
+    m_wait = &wait;
+    m_closedWhileChecking = false;
+    for (QWidget *w : held)
+        w->setEnabled(false);
+    pass->setReadOnly(true);
+    // The answer reaches only this wait: once it is over, a late answer is dropped.
+    PasswordMatchesLater(&wait, user, typed, [&answer, &wait](bool matches) {
+        answer = matches;
+        wait.quit();
+    });
+    wait.exec();
+    if (!self)
+        return std::nullopt;
+    m_wait = nullptr;
+    pass->setReadOnly(false);
+    for (QWidget *w : held)
+        w->setEnabled(true);
+    if (m_closedWhileChecking || !answer)
+        return std::nullopt;
+    return answer;
+}
+
 // ------------------------------------------------------------------ Tfrm_login
 
-Tfrm_login::Tfrm_login(QWidget *parent) : QDialog(parent)
+Tfrm_login::Tfrm_login(QWidget *parent) : LoginDialog(parent)
 {
     setObjectName(QStringLiteral("frm_login"));
     setWindowTitle(QStringLiteral("Přihlášení uživatele"));
@@ -170,7 +219,10 @@ void Tfrm_login::btnLoginClick()
         return;
     const UserRecord user = m_users.at(i);
     const QString typed = editPass->text();
-    if (!PasswordMatches(user, typed)) {
+    const std::optional<bool> matches = checkPassword(user, typed, editPass, {btnLogin, comboUser});
+    if (!matches)
+        return;
+    if (!*matches) {
         ShowInfo(tl("STR_WRONG_PASS"));
         // Whoever was logged in stays so, and the menu and caption say so.
         ShowLoginState();
@@ -185,7 +237,7 @@ void Tfrm_login::btnLoginClick()
 
 // ------------------------------------------------------------- Tfrm_loginAdmin
 
-Tfrm_loginAdmin::Tfrm_loginAdmin(QWidget *parent) : QDialog(parent)
+Tfrm_loginAdmin::Tfrm_loginAdmin(QWidget *parent) : LoginDialog(parent)
 {
     setObjectName(QStringLiteral("frm_loginAdmin"));
     setWindowTitle(QStringLiteral("Editace uživatelů"));
@@ -234,7 +286,12 @@ void Tfrm_loginAdmin::Jazyk()
 void Tfrm_loginAdmin::btnLoginClick()
 {
     const QString typed = editPass->text();
-    if (!m_chief || !PasswordMatches(*m_chief, typed)) {
+    std::optional<bool> matches = false;
+    if (m_chief)
+        matches = checkPassword(*m_chief, typed, editPass, {btnLogin});
+    if (!matches)
+        return;
+    if (!*matches) {
         ShowInfo(ta("STR_WRONG_PASS"));
         editPass->clear();
         editPass->setFocus();

@@ -9,12 +9,37 @@
 #include <optional>
 
 class QComboBox;
+class QEventLoop;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// What both login dialogs share: the password is checked on a worker thread
+// while the dialog goes on answering. Meanwhile its OK button is disabled (a
+// second Enter or click starts no second check), the password field is read
+// only and the other fields disabled; closing the dialog drops the answer.
+class LoginDialog : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+    ~LoginDialog() override;
+    // Whether a password is being checked now.
+    bool checking() const { return m_wait != nullptr; }
+    void done(int result) override;
+
+protected:
+    // Checks `typed` against `user`'s stored password, the dialog's events
+    // running meanwhile. No answer when the dialog was closed during the check.
+    std::optional<bool> checkPassword(const UserRecord &user, const QString &typed, QLineEdit *pass,
+                                      const QList<QWidget *> &held);
+
+private:
+    QEventLoop *m_wait = nullptr;
+    bool m_closedWhileChecking = false;
+};
+
 // Tfrm_login: choose a user, type the password, OK.
-class Tfrm_login : public QDialog {
+class Tfrm_login : public LoginDialog {
     Q_OBJECT
 public:
     explicit Tfrm_login(QWidget *parent = nullptr);
@@ -39,7 +64,7 @@ private:
 };
 
 // Tfrm_loginAdmin: the password of "chief" opens the user administration.
-class Tfrm_loginAdmin : public QDialog {
+class Tfrm_loginAdmin : public LoginDialog {
     Q_OBJECT
 public:
     explicit Tfrm_loginAdmin(QWidget *parent = nullptr);

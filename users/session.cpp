@@ -40,6 +40,12 @@ bool PasswordMatches(const UserRecord &user, const QString &typed)
     return VerifyPassword(typed, user.password);
 }
 
+void PasswordMatchesLater(QObject *receiver, const UserRecord &user, const QString &typed,
+                          std::function<void(bool)> done)
+{
+    VerifyPasswordLater(receiver, typed, user.password, std::move(done));
+}
+
 void CompleteLogin(const UserRecord &user, const QString &typed)
 {
     LogInAs(user.name, user.id);

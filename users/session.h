@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 struct UserRecord;
 
 // Prihlas enabled exactly when nobody is logged in, Odhlas the other way round,
@@ -21,6 +25,10 @@ void AskAndLogOut();
 // value from an older installation is compared exactly, an empty stored password
 // needs an empty field.
 bool PasswordMatches(const UserRecord &user, const QString &typed);
+// The same check on a worker thread; `done` gets the answer on `receiver`'s
+// thread, and is not called when `receiver` is gone by then.
+void PasswordMatchesLater(QObject *receiver, const UserRecord &user, const QString &typed,
+                          std::function<void(bool)> done);
 // A successful login in the login dialog: the user logged in, NUM_LOGIN counted
 // and committed (a plain stored password is replaced by its hash).
 void CompleteLogin(const UserRecord &user, const QString &typed);

@@ -52,6 +52,8 @@ private slots:
     void currentRowFollowsItsKey();
     void backgroundLoadThenJournal();
     void listsHandedOverOnePerTurn();
+    void relatedChangeSeenNowhere_data();
+    void relatedChangeSeenNowhere();
 };
 
 void TestQueryPatch::shapes_data()
@@ -498,3 +500,63 @@ void TestQueryPatch::listsHandedOverOnePerTurn()
 
 QTEST_GUILESS_MAIN(TestQueryPatch)
 #include "tst_querypatch.moc"
+
+void TestQueryPatch::relatedChangeSeenNowhere_data()
+{
+    QTest::addColumn<QString>("where");   // the list's condition ("" none)
+    QTest::addColumn<QString>("change");  // the statement run in USERS
+    QTest::addColumn<bool>("refetched");  // whether the list may be fetched whole again
+    // A login counts in USERS; the invoice book shows only the users' names.
+    QTest::newRow("login counted") << "" << "UPDATE USERS SET NUM_LOGIN=COALESCE(NUM_LOGIN, 0)+1 WHERE ID=1" << false;
+    QTest::newRow("both users' logins counted") << "" << "UPDATE USERS SET NUM_LOGIN=COALESCE(NUM_LOGIN, 0)+1" << false;
+    QTest::newRow("renamed") << "" << "UPDATE USERS SET JMENO='Vedoucí' WHERE ID=1" << true;
+    QTest::newRow("issuer renamed") << "" << "UPDATE USERS SET JMENO='Anna B.' WHERE ID=2" << true;
+    QTest::newRow("issuer deleted") << "" << "DELETE FROM USERS WHERE ID=2" << true;
+    // A list that picks its rows by the related row itself.
+    QTest::newRow("login counted, list by login count") << "WHERE U1.NUM_LOGIN < 1"
+                                                        << "UPDATE USERS SET NUM_LOGIN=1 WHERE ID=1" << true;
+}
+
+void TestQueryPatch::relatedChangeSeenNowhere()
+{
+    // Many rows hold one user's ID (the manager issued every invoice): a change
+    // of that user that shows in no column leaves the list as it is, without
+    // fetching it whole; a change that shows is in every row holding the ID.
+    QFETCH(QString, where);
+    QFETCH(QString, change);
+    QFETCH(bool, refetched);
+    TestDatabase db;
+    QVERIFY2(db.ok(), qPrintable(db.error()));
+    TestModules m(db.dbPath());
+    QVERIFY(m.connected);
+    SqlExecutor &sql = m.zakaznik->IBSQL1;
+    m.main.StartTransaction();
+    sql.exec(QStringLiteral("UPDATE USERS SET NUM_LOGIN=0 WHERE ID=1"));
+    sql.exec(QStringLiteral("INSERT INTO USERS (ID, JMENO, HESLO, NUM_LOGIN, PRAVA) VALUES (2, 'anna', '', 0, 0)"));
+    for (int id = 1; id <= 260; ++id)
+        sql.exec(QStringLiteral("INSERT INTO INVOICE (ID, CIS_FAKT, FORMA, USER_EDIT, USER_VYSTAV, JMENO, CENA_S_DPH) "
+                                "VALUES (?, ?, 1, 1, ?, ?, ?)"),
+                 {id, 20260000 + id, id % 3 ? 2 : 1, QStringLiteral("Zákazník %1").arg(id), id * 10.5});
+    m.main.CommitWork();
+
+    const QString book = QStringLiteral(
+        "SELECT A.*, F.FORMA AS FORMA_UHRADY, R.EVID_CISLO, U1.JMENO AS JMENO_EDIT, U2.JMENO AS JMENO_VYSTAV FROM INVOICE A "
+        "LEFT JOIN INVOICE_FORM F ON A.FORMA=F.ID LEFT JOIN RENT R ON A.ID_VYP=R.ID "
+        "LEFT JOIN USERS U1 ON A.USER_EDIT=U1.ID LEFT JOIN USERS U2 ON A.USER_VYSTAV=U2.ID ");
+    Query list(m.main, QStringLiteral("book"), book + where);
+    list.open();
+    QCOMPARE(list.recordCount(), 260);
+    int resets = 0;
+    connect(&list, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+
+    m.main.StartTransaction();
+    sql.exec(change);
+    m.main.CommitWork();
+
+    Query fresh(m.main, QStringLiteral("fresh"), book + where);
+    fresh.open();
+    const QString diff = describeDifference(list, fresh);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+    if (!refetched)
+        QCOMPARE(resets, 0);
+}

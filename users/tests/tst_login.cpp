@@ -8,6 +8,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QThreadPool>
+#include <QTimer>
 
 class TestLogin : public QObject {
     Q_OBJECT
@@ -27,6 +29,10 @@ private slots:
     void logout();
     void loginGuard_data();
     void loginGuard();
+    void secondEnterWhileChecking_data();
+    void secondEnterWhileChecking();
+    void closedWhileChecking_data();
+    void closedWhileChecking();
 
 private:
     std::unique_ptr<Shop> m_shop;
@@ -325,6 +331,127 @@ void TestLogin::loginGuard()
     LogOut();
     msgs.clear();
     QCOMPARE(PassLoginGuard(), !requireLogin);
+}
+
+void TestLogin::secondEnterWhileChecking_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("right password") << ChiefPassword << true;
+    QTest::newRow("wrong password") << "wrong" << false;
+}
+
+void TestLogin::secondEnterWhileChecking()
+{
+    // The password is checked while the dialog goes on taking events: Enter
+    // pressed again, or OK clicked, meanwhile starts no second check.
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    Shop &s = *m_shop;
+    const int loginsBefore = s.numLogin(1);
+    ScriptedMessages msgs;
+    Tfrm_login dlg;
+    dlg.show();
+    QCOMPARE(dlg.comboUser->currentText(), QStringLiteral("chief"));
+    QTest::keyClicks(dlg.editPass, typed);
+
+    bool checkingMeanwhile = false, okEnabledMeanwhile = true, readOnlyMeanwhile = false, comboEnabledMeanwhile = true;
+    QTimer::singleShot(0, &dlg, [&] {
+        checkingMeanwhile = dlg.checking();
+        okEnabledMeanwhile = dlg.btnLogin->isEnabled();
+        comboEnabledMeanwhile = dlg.comboUser->isEnabled();
+        readOnlyMeanwhile = dlg.editPass->isReadOnly();
+        QTest::keyClick(dlg.editPass, Qt::Key_Return);
+        QTest::keyClick(dlg.editPass, Qt::Key_Enter);
+        QTest::mouseClick(dlg.btnLogin, Qt::LeftButton);
+    });
+    QTest::keyClick(dlg.editPass, Qt::Key_Return);
+
+    QVERIFY(checkingMeanwhile);
+    QVERIFY(!okEnabledMeanwhile);
+    QVERIFY(!comboEnabledMeanwhile);
+    QVERIFY(readOnlyMeanwhile);
+    // One check, one answer, one login counted.
+    QCOMPARE(msgs.infos, QStringList{Text("frmLogin", accepted ? "STR_PASS_OK" : "STR_WRONG_PASS")});
+    QCOMPARE(s.numLogin(1), loginsBefore + (accepted ? 1 : 0));
+    QCOMPARE(Settings.User.Id, accepted ? 1 : 0);
+    QCOMPARE(dlg.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+    QCOMPARE(dlg.isVisible(), !accepted);
+    // After a refusal the dialog takes the next try.
+    QVERIFY(!dlg.checking());
+    QVERIFY(dlg.btnLogin->isEnabled());
+    QVERIFY(dlg.comboUser->isEnabled());
+    QVERIFY(!dlg.editPass->isReadOnly());
+    if (!accepted) {
+        QCOMPARE(dlg.editPass->text(), QString());
+        msgs.clear();
+        QTest::keyClicks(dlg.editPass, ChiefPassword);
+        QTest::keyClick(dlg.editPass, Qt::Key_Return);
+        QCOMPARE(msgs.infos, QStringList{Text("frmLogin", "STR_PASS_OK")});
+        QCOMPARE(Settings.User.Id, 1);
+        QCOMPARE(s.numLogin(1), loginsBefore + 1);
+    }
+}
+
+void TestLogin::closedWhileChecking_data()
+{
+    QTest::addColumn<bool>("admin");  // the administrator login, or the login dialog
+    QTest::addColumn<bool>("escape"); // Escape pressed, or the window closed
+    QTest::newRow("login, Escape") << false << true;
+    QTest::newRow("login, window closed") << false << false;
+    QTest::newRow("administrator login, Escape") << true << true;
+    QTest::newRow("administrator login, window closed") << true << false;
+}
+
+void TestLogin::closedWhileChecking()
+{
+    // Closing the dialog while the right password is being checked: nobody is
+    // logged in, nothing is counted or opened, no message comes after the dialog.
+    QFETCH(bool, admin);
+    QFETCH(bool, escape);
+    Shop &s = *m_shop;
+    const int loginsBefore = s.numLogin(1);
+    ScriptedMessages msgs;
+    QStringList windows;
+    msgs.onModal = [&](QDialog *d) {
+        windows << d->objectName();
+        return int(QDialog::Rejected);
+    };
+    std::unique_ptr<LoginDialog> dlg;
+    if (admin)
+        dlg = std::make_unique<Tfrm_loginAdmin>();
+    else
+        dlg = std::make_unique<Tfrm_login>();
+    dlg->show();
+    auto *pass = Find<QLineEdit>(dlg.get(), "editPass");
+    QVERIFY(pass);
+    QTest::keyClicks(pass, ChiefPassword);
+    bool checkingMeanwhile = false;
+    QTimer::singleShot(0, dlg.get(), [&] {
+        checkingMeanwhile = dlg->checking();
+        if (escape)
+            QTest::keyClick(dlg.get(), Qt::Key_Escape);
+        else
+            dlg->close();
+    });
+    QTest::keyClick(pass, Qt::Key_Return);
+
+    QVERIFY(checkingMeanwhile);
+    QVERIFY(!dlg->isVisible());
+    QVERIFY(!dlg->checking());
+    QCOMPARE(dlg->result(), int(QDialog::Rejected));
+    QCOMPARE(Settings.User.Id, 0);
+    QCOMPARE(s.numLogin(1), loginsBefore);
+    QVERIFY(msgs.all().isEmpty());
+    QVERIFY(windows.isEmpty());
+    QVERIFY(s.prihlasEnabled());
+    // The check's late answer changes nothing either.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(Settings.User.Id, 0);
+    QVERIFY(msgs.all().isEmpty());
+    QVERIFY(windows.isEmpty());
 }
 
 QTEST_MAIN(TestLogin)
