@@ -85,7 +85,8 @@ StallWatch *StallWatch::StartFromEnvironment()
 
 void StallWatch::mark(const QString &name)
 {
-    tick();
+    if (!m_paused)
+        tick();
     m_mark = name;
     m_markLongest = 0;
     m_markLongestCpu = 0;
@@ -184,6 +185,32 @@ void StallWatch::tick()
                   .arg(m_mark.isEmpty() ? QString() : QStringLiteral(" [") + m_mark + QLatin1Char(']'), cause));
     }
     m_sinceTick.clear();
+}
+
+void StallWatch::pause()
+{
+    if (m_paused || m_finished)
+        return;
+    tick();
+    m_paused = true;
+    m_timer.stop();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+    write(QStringLiteral("-- paused"));
+}
+
+void StallWatch::resume()
+{
+    if (!m_paused || m_finished)
+        return;
+    m_paused = false;
+    m_lastTick = m_clock.elapsed();
+    m_lastCpuUs = threadCpuUs();
+    m_sinceTick.clear();
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+    m_timer.start();
+    write(QStringLiteral("-- resumed"));
 }
 
 void StallWatch::write(const QString &line)

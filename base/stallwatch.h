@@ -47,6 +47,12 @@ public:
     const QList<Stall> &stalls() const { return m_stalls; }
     // Writes the summary (once; also done by the destructor).
     void finish();
+    // Stops watching until resume(): no timer, no event filter, so the window
+    // thread runs as it does without the watch (a benchmark measures the
+    // program's own idle CPU that way). The stretch in between is no gap.
+    void pause();
+    void resume();
+    bool isPaused() const { return m_paused; }
 
     // The description of what an event delivered to `receiver` runs, empty when
     // it says nothing about the cause of a stall (paints, layouts, moves).
@@ -75,4 +81,5 @@ private:
     QString m_mark;
     QHash<QString, qint64> m_longestByCause;
     bool m_finished = false;
+    bool m_paused = false;
 };

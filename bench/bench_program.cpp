@@ -11,7 +11,9 @@
 //   language switch, and a login through the login dialog (chief, "bench").
 //
 // Per path: the longest stall of the window thread, and the wall time until
-// the lists show the change. Also the CPU time while idle and the peak memory.
+// the lists show the change. Also the CPU time while idle (under the watchdog,
+// then with it paused: the program alone, its events panel's refreshes apart)
+// and the peak memory.
 //
 //   bench_program <folder-with-ZELM07.GDB> [--idle 60] [--log stall.log]
 #include "bench/benchutil.h"
@@ -23,6 +25,7 @@
 #include "base/settings.h"
 #include "base/stallwatch.h"
 #include "data/writeunit.h"
+#include "events/panel_udalosti.h"
 #include "rentals/rentalsave.h"
 #include "users/login.h"
 #include "users/session.h"
@@ -40,6 +43,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <ctime>
 #include <iostream>
 
 using namespace bench;
@@ -209,6 +213,79 @@ bool lentListHas(int rentId)
     return ids.contains(rentId);
 }
 
+double threadCpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The CPU time of an idle stretch: the whole process's (the engine's threads
+// included) and the window thread's, with the part spent in the events
+// panel's refreshes (from the refresh timer's event to the end of its
+// handler) counted apart.
+class IdleMeter : public QObject {
+public:
+    int refreshes = 0;
+    double refreshCpuMs = 0;       // the process's CPU time in the refreshes
+    double refreshThreadMs = 0;    // the window thread's
+    double refreshWallMs = 0;
+
+    void run(int ms)
+    {
+        QTimer *refresh = panel_udalosti ? panel_udalosti->TimerMain : nullptr;
+        QMetaObject::Connection done;
+        if (refresh) {
+            refresh->installEventFilter(this);
+            // Connected after the panel's own handler: runs when it is done.
+            done = connect(refresh, &QTimer::timeout, this, [this] {
+                if (m_inRefresh) {
+                    m_inRefresh = false;
+                    ++refreshes;
+                    refreshCpuMs += cpuMs() - m_refreshCpu0;
+                    refreshThreadMs += threadCpuMs() - m_refreshThread0;
+                    refreshWallMs += msSince(m_refreshWall);
+                }
+            });
+        }
+        m_wall.start();
+        m_cpu0 = cpuMs();
+        m_thread0 = threadCpuMs();
+        spin(ms);
+        m_cpu = cpuMs() - m_cpu0;
+        m_thread = threadCpuMs() - m_thread0;
+        m_ms = msSince(m_wall);
+        if (refresh) {
+            refresh->removeEventFilter(this);
+            disconnect(done);
+        }
+    }
+    double cpuPercent() const { return 100.0 * m_cpu / m_ms; }
+    double threadPercent() const { return 100.0 * m_thread / m_ms; }
+    // Between the refreshes: their CPU time and their wall time left out.
+    double cpuBetweenPercent() const { return 100.0 * (m_cpu - refreshCpuMs) / (m_ms - refreshWallMs); }
+    double threadBetweenPercent() const { return 100.0 * (m_thread - refreshThreadMs) / (m_ms - refreshWallMs); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            m_inRefresh = true;
+            m_refreshCpu0 = cpuMs();
+            m_refreshThread0 = threadCpuMs();
+            m_refreshWall.start();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu0 = 0, m_thread0 = 0, m_cpu = 0, m_thread = 0, m_ms = 1;
+    bool m_inRefresh = false;
+    double m_refreshCpu0 = 0, m_refreshThread0 = 0;
+    QElapsedTimer m_refreshWall;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -247,6 +324,7 @@ int main(int argc, char **argv)
 
     StallWatch watch(parser.value(oLog), 50);
     QList<Row> rows;
+    QString idleReport;
     Program program(false);
     {
         SetCurrentLanguage(QStringLiteral("czech.ini"));
@@ -284,15 +362,37 @@ int main(int argc, char **argv)
     SqlExecutor &sql = DataModule_vypujcka->IBSQL1;
 
     if (wanted("idle")) {
+        // Twice the same stretch: first under the watchdog (its longest gap),
+        // then with the watchdog paused, which is the program alone: the
+        // watchdog's 100 Hz timer wakes the window thread a hundred times a
+        // second and would be the largest part of an idle program's CPU. The
+        // events panel's refreshes are timed apart, so what the program does
+        // between them is shown on its own.
         const int seconds = parser.value(oIdle).toInt();
+        IdleMeter watched;
         watch.mark(QStringLiteral("idle"));
-        const double cpu0 = cpuMs();
-        QElapsedTimer t;
-        t.start();
-        spin(seconds * 1000);
-        const double cpu = cpuMs() - cpu0;
-        rows.append({QStringLiteral("idle %1 s (CPU %2 %)").arg(seconds).arg(100.0 * cpu / msSince(t), 0, 'f', 2),
+        watched.run(seconds * 1000);
+        watch.pause();
+        IdleMeter alone;
+        alone.run(seconds * 1000);
+        watch.resume();
+        rows.append({QStringLiteral("idle %1 s, watched (CPU %2 %)").arg(seconds).arg(watched.cpuPercent(), 0, 'f', 2),
                      watch.longestSinceMark(), watch.longestCpuSinceMark(), -1});
+        idleReport = QStringLiteral(
+                         "idle %1 s, the program alone (watchdog paused): CPU %2 % (window thread %3 %); "
+                         "%4 events panel refreshes, %5 ms CPU (%6 ms each); between them CPU %7 % (window thread %8 %)\n"
+                         "idle %1 s, watched: CPU %9 % (window thread %10 %): the watchdog's share %11 %\n")
+                         .arg(seconds)
+                         .arg(alone.cpuPercent(), 0, 'f', 2)
+                         .arg(alone.threadPercent(), 0, 'f', 2)
+                         .arg(alone.refreshes)
+                         .arg(alone.refreshCpuMs, 0, 'f', 0)
+                         .arg(alone.refreshes ? alone.refreshCpuMs / alone.refreshes : 0.0, 0, 'f', 1)
+                         .arg(alone.cpuBetweenPercent(), 0, 'f', 2)
+                         .arg(alone.threadBetweenPercent(), 0, 'f', 2)
+                         .arg(watched.cpuPercent(), 0, 'f', 2)
+                         .arg(watched.threadPercent(), 0, 'f', 2)
+                         .arg(watched.cpuPercent() - alone.cpuPercent(), 0, 'f', 2);
     }
 
     if (wanted("other")) {
@@ -458,6 +558,7 @@ int main(int argc, char **argv)
         std::printf("%-58s %12lld %10lld %14s\n", qPrintable(r.path), static_cast<long long>(r.stall),
                     static_cast<long long>(r.cpu), qPrintable(shown));
     }
+    std::printf("%s", qPrintable(idleReport));
     std::printf("peak memory (VmHWM) %lld MB; stall log %s\n", static_cast<long long>(procStatusKb("VmHWM") / 1024),
                 qPrintable(parser.value(oLog)));
     std::fflush(stdout);

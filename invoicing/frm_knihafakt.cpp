@@ -443,7 +443,11 @@ void Tfrm_knihaFakt::Jazyk()
     if (comboForma->count() > 0)
         comboForma->setItemText(0, STR_ALLINVOCIE_FORM);
     ApplyVatPayer();
-    MesicniPrehled();
+    // A new language changes the overview's texts, not its figures: shown
+    // again from the figures held, and only while its page is in view (its
+    // page and the book's activation fetch them anew).
+    if (m_monthsHeld && isVisible() && pageInvoices->currentWidget() == TabSheet2)
+        showMonthFigures();
 }
 
 void Tfrm_knihaFakt::ApplyVatPayer()
@@ -727,6 +731,12 @@ void Tfrm_knihaFakt::MesicniPrehled()
         return;
     std::tie(Current, Previous) = monthFigures(year);
 
+    m_monthsHeld = true;
+    showMonthFigures();
+}
+
+void Tfrm_knihaFakt::showMonthFigures()
+{
     auto set = [this](int r, int c, const QString &text) {
         auto *item = StringGrid->item(r, c);
         if (!item) {

@@ -120,6 +120,9 @@ protected:
 
 private:
     void build();
+    // The month overview's grid and chart from Current and Previous, in the
+    // current language (nothing fetched).
+    void showMonthFigures();
     bool hasRows() const;
     bool loginCondition() const;
     void openEditor(const QString &mode);
@@ -134,6 +137,7 @@ private:
     Treport_prehledFakt *m_overview = nullptr;
     QVariant m_selectedId;
     bool m_loading = false;
+    bool m_monthsHeld = false; // Current and Previous hold fetched figures
 };
 
 extern Tfrm_knihaFakt *frm_knihaFakt;

@@ -190,6 +190,22 @@ void connectTooltips(QBarSet *set, QChartView *view)
     });
 }
 
+QValueAxis *valueAxisOf(QChartView *view)
+{
+    for (QAbstractAxis *a : view->chart()->axes())
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v;
+    return nullptr;
+}
+
+QBarCategoryAxis *categoryAxisOf(QChartView *view)
+{
+    for (QAbstractAxis *a : view->chart()->axes())
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+            return c;
+    return nullptr;
+}
+
 QStringList shortMonthNames(int count)
 {
     QStringList names;
@@ -243,8 +259,21 @@ void ShowRanking(QChartView *view, const QStringList &labels, const QList<double
     for (double v : values)
         valueList << v;
     const QVariantList shown{labels, valueList, colour, title, axisTitle, LanguageLocale().name()};
-    if (view->chart() && view->property(kRankingShown).toList() == shown)
+    const QVariantList before = view->property(kRankingShown).toList();
+    if (view->chart() && before == shown)
         return;
+    // The same bars with new texts (a new language): the chart keeps its
+    // series and axes and takes the texts, instead of being made again.
+    if (view->chart() && before.size() == shown.size() && before.mid(0, 3) == shown.mid(0, 3)) {
+        if (QValueAxis *axis = valueAxisOf(view)) {
+            QChart *chart = view->chart();
+            chart->setLocale(LanguageLocale());
+            chart->setTitle(title);
+            axis->setTitleText(axisTitle);
+            view->setProperty(kRankingShown, shown);
+            return;
+        }
+    }
     QChart *chart = resetChart(view);
     view->setProperty(kRankingShown, shown);
     chart->setTitle(title);
@@ -297,6 +326,24 @@ void ShowRanking(QChartView *view, Query &query, const QString &valueField, cons
 void ShowMonths(QChartView *view, const QStringList &months, const QList<double> &mine,
                 const std::optional<QList<double>> &other, const QString &axisTitle)
 {
+    // The bars it shows already (the same figures in a new language, or the
+    // same again): the month names, the axis title and the number format
+    // are set on the chart there is, which is not made again.
+    if (view->chart() && ChartSetValues(view, QStringLiteral("Series2")) == mine
+        && ChartSetValues(view, QStringLiteral("Series1")) == other.value_or(QList<double>())) {
+        QValueAxis *axisY = valueAxisOf(view);
+        QBarCategoryAxis *axisX = categoryAxisOf(view);
+        if (axisY && axisX) {
+            if (view->chart()->locale() != LanguageLocale())
+                view->chart()->setLocale(LanguageLocale());
+            if (axisY->titleText() != axisTitle)
+                axisY->setTitleText(axisTitle);
+            LabelFitter *fitter = fitterOf(view);
+            if (fitter->full() != months)
+                fitter->set(LabelFitter::Months, axisX, months, shortMonthNames(int(months.size())));
+            return;
+        }
+    }
     QChart *chart = resetChart(view);
     auto *series = new QBarSeries;
     series->setBarWidth(0.9);

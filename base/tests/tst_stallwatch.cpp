@@ -17,6 +17,7 @@ private slots:
     void stallNamesItsCause_data();
     void stallNamesItsCause();
     void shortWorkIsNotWritten();
+    void aPausedStretchIsNoGap();
 };
 
 namespace {
@@ -136,6 +137,30 @@ void TestStallWatch::shortWorkIsNotWritten()
     const QString text = readAll(log);
     QVERIFY(!text.contains(QStringLiteral(" gap ")));
     QVERIFY2(text.contains(QStringLiteral("0 gaps over 100 ms")), qPrintable(text));
+}
+
+
+void TestStallWatch::aPausedStretchIsNoGap()
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("stall.log"));
+    auto watch = std::make_unique<StallWatch>(log, 100);
+    spin(30);
+    // Paused, the watch neither ticks nor counts the hold-up as a gap.
+    watch->pause();
+    QThread::msleep(300);
+    spin(30);
+    watch->resume();
+    spin(60);
+    QVERIFY(watch->stalls().isEmpty());
+    // Watching again after the pause.
+    QThread::msleep(300);
+    spin(30);
+    QCOMPARE(watch->stalls().size(), 1);
+    QVERIFY2(watch->stalls().first().gapMs >= 250, qPrintable(QString::number(watch->stalls().first().gapMs)));
+    watch.reset();
+    const QString text = readAll(log);
+    QVERIFY2(text.contains(QStringLiteral("-- paused")) && text.contains(QStringLiteral("-- resumed")), qPrintable(text));
 }
 
 QTEST_MAIN(TestStallWatch)

@@ -58,6 +58,8 @@ private slots:
     void cancelledOnCream();
     void loginCondition();
     void installedInTheMainWindow();
+    void monthComparisonTakesANewLanguage_data();
+    void monthComparisonTakesANewLanguage();
 
 private:
     void build();
@@ -556,6 +558,43 @@ void TestInvoiceBook::installedInTheMainWindow()
     sub->close();
     QVERIFY(!main.mnuWindowsKnihaFakt->isChecked());
     Settings.Db.Connected = false;
+}
+
+void TestInvoiceBook::monthComparisonTakesANewLanguage_data()
+{
+    QTest::addColumn<bool>("pageInView");
+    QTest::newRow("its page in view") << true;
+    QTest::newRow("its page shown after the switch") << false;
+}
+
+void TestInvoiceBook::monthComparisonTakesANewLanguage()
+{
+    QFETCH(bool, pageInView);
+    SqlExecutor &sql = m_m->faktura->IBSQL1;
+    rows::addInvoice(sql, 1, 1, QDate(2026, 1, 10), 300);
+    rows::addInvoice(sql, 2, 2, QDate(2025, 1, 11), 499.5);
+    m_m->main.CommitWork();
+    build();
+    m_book->pageInvoices->setCurrentIndex(1);
+    QTableWidget *g = m_book->StringGrid;
+    auto cell = [g](int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); };
+    QCOMPARE(cell(1, 0), QStringLiteral("Leden"));
+    if (!pageInView)
+        m_book->pageInvoices->setCurrentIndex(0);
+
+    SetCurrentLanguage(QStringLiteral("english.ini"));
+    LoadLangStr(CurrentLanguage());
+    m_book->Jazyk();
+    if (!pageInView)
+        m_book->pageInvoices->setCurrentIndex(1);
+    QCOMPARE(cell(0, 0), QStringLiteral("Month"));
+    QCOMPARE(cell(1, 0), QStringLiteral("January"));
+    QCOMPARE(cell(13, 0), QStringLiteral("Year total"));
+    QCOMPARE(cell(1, 1), QStringLiteral("300"));
+    QCOMPARE(cell(1, 3), QStringLiteral("500  (+200)"));
+    QCOMPARE(ChartFullLabels(m_book->DBChart1).value(0), QStringLiteral("January"));
+    QCOMPARE(ChartSetValues(m_book->DBChart1, QStringLiteral("Series2")).mid(0, 2), (QList<double>{300, 0}));
+    QCOMPARE(ChartSetValues(m_book->DBChart1, QStringLiteral("Series1")).mid(0, 2), (QList<double>{500, 0}));
 }
 
 QTEST_MAIN(TestInvoiceBook)

@@ -25,6 +25,8 @@ private slots:
     void monthsFitTheirRoom();
     void aChartKeepsItsLeastHeight();
     void anUnchangedRankingIsNotDrawnAgain();
+    void monthsTakeNewTextsAndNewFigures_data();
+    void monthsTakeNewTextsAndNewFigures();
 };
 
 namespace {
@@ -197,10 +199,68 @@ void TestBarCharts::anUnchangedRankingIsNotDrawnAgain()
     ShowRanking(view, names, {9000, 501}, Qt::blue, QStringLiteral("Tržby"), QStringLiteral("Kč"));
     QVERIFY(view->chart() != drawn);
     QCOMPARE(ChartSetValues(view, QStringLiteral("Series1")), (QList<double>{501, 9000}));
+    // The same bars with new texts (a new language): the chart takes them.
     drawn = view->chart();
-    ShowRanking(view, names, {9000, 501}, Qt::blue, QStringLiteral("Revenue"), QStringLiteral("Kč"));
-    QVERIFY(view->chart() != drawn);
+    ShowRanking(view, names, {9000, 501}, Qt::blue, QStringLiteral("Revenue"), QStringLiteral("CZK"));
+    QCOMPARE(view->chart(), drawn);
     QCOMPARE(view->chart()->title(), QStringLiteral("Revenue"));
+    QStringList axisTitles;
+    for (QAbstractAxis *a : view->chart()->axes())
+        axisTitles << a->titleText();
+    QVERIFY2(axisTitles.contains(QStringLiteral("CZK")), qPrintable(axisTitles.join(u'|')));
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series1")), (QList<double>{501, 9000}));
+    QCOMPARE(ChartFullLabels(view), (QStringList{QStringLiteral("Čáp"), QStringLiteral("Novák")}));
+}
+
+void TestBarCharts::monthsTakeNewTextsAndNewFigures_data()
+{
+    QTest::addColumn<bool>("withOther");
+    QTest::newRow("one year") << false;
+    QTest::newRow("two years") << true;
+}
+
+void TestBarCharts::monthsTakeNewTextsAndNewFigures()
+{
+    QFETCH(bool, withOther);
+    QWidget window;
+    auto *l = new QVBoxLayout(&window);
+    QChartView *view = NewChartView(&window, QStringLiteral("DBChart1"));
+    l->addWidget(view);
+    window.resize(1400, 320);
+    window.show();
+    QList<double> mine(12, 0.0), other(12, 0.0);
+    mine[0] = 300;
+    other[0] = 500;
+    auto otherOrNone = [&](const QList<double> &o) { return withOther ? std::optional<QList<double>>(o) : std::nullopt; };
+    ShowMonths(view, czechMonths(), mine, otherOrNone(other), QStringLiteral("Kč"));
+    auto valueAxisTitle = [view] {
+        for (QAbstractAxis *a : view->chart()->axes())
+            if (qobject_cast<QValueAxis *>(a))
+                return a->titleText();
+        return QString();
+    };
+    // The same figures in English.
+    SetCurrentLanguage(QStringLiteral("english.ini"));
+    QStringList english;
+    for (int i = 1; i <= 12; ++i)
+        english << Tr(QStringLiteral("Month"), QString::number(i));
+    QCOMPARE(english.first(), QStringLiteral("January"));
+    ShowMonths(view, english, mine, otherOrNone(other), QStringLiteral("CZK"));
+    QCOMPARE(ChartFullLabels(view), english);
+    QCOMPARE(ChartCategoryLabels(view).first(), QStringLiteral("January"));
+    QCOMPARE(valueAxisTitle(), QStringLiteral("CZK"));
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series2")), mine);
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series1")), withOther ? other : QList<double>());
+    // New figures are drawn, also where only the other year changed.
+    if (withOther)
+        other[1] = 70;
+    else
+        mine[1] = 70;
+    ShowMonths(view, english, mine, otherOrNone(other), QStringLiteral("CZK"));
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series2")), mine);
+    QCOMPARE(ChartSetValues(view, QStringLiteral("Series1")), withOther ? other : QList<double>());
+    QCOMPARE(ChartFullLabels(view), english);
+    QCOMPARE(valueAxisTitle(), QStringLiteral("CZK"));
 }
 
 QTEST_MAIN(TestBarCharts)
