@@ -24,6 +24,7 @@ private slots:
     void init();
     void withoutAStoreThePasswordStaysInTheFileOwnerOnly();
     void withAStoreThePasswordMovesThere();
+    void aJobLeftUnansweredOutlivesItsWait();
 
 private:
     void writeSettings(const QByteArray &text);
@@ -136,6 +137,24 @@ void TestSecretStore::withoutAStoreThePasswordStaysInTheFileOwnerOnly()
     QVERIFY2(bugLog().contains("No secret store"), bugLog().constData());
     LoadSettings();
     QCOMPARE(Settings.Db.Heslo, QStringLiteral("tajne-heslo"));
+}
+
+void TestSecretStore::aJobLeftUnansweredOutlivesItsWait()
+{
+    // The program told to end while the job waits for the store (a signal
+    // during the start ends every event loop, the job's wait too): the
+    // store's answer, coming in a later turn of the event loop, must find the
+    // job alive.
+    if (m_bus.state() != QProcess::Running && !startStore())
+        QFAIL("no private secret store (dbus-daemon and gnome-keyring-daemon, scripts/install-deps.sh)");
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QString error;
+    QVERIFY(!ReadSecret(QStringLiteral("nothing"), &error));
+    QCOMPARE(error, QStringLiteral("the secret store did not answer"));
+    QTest::qWait(1500);
+    // Event loops run again for what follows.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
 }
 
 void TestSecretStore::withAStoreThePasswordMovesThere()
