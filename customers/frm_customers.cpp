@@ -305,10 +305,7 @@ void Tfrm_customers::ViewCustomers()
         list->close();
         // Fetched on the worker thread (10 000 customers take a few hundred
         // milliseconds); the window keeps painting meanwhile.
-        dm.main().LoadQueries({list});
-        dm.main().waitForLoads();
-        // A load that could not run opens it here.
-        list->open();
+        dm.main().OpenOnWorker({list});
     }
 
     // The charts: every customer, or those the filter lists. They are read when

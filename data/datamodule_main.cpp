@@ -272,6 +272,14 @@ bool TDataModule_main::waitForLoads()
     return m_loadError.isEmpty();
 }
 
+void TDataModule_main::OpenOnWorker(const std::vector<Query *> &queries)
+{
+    LoadQueries(queries);
+    waitForLoads();
+    for (Query *q : queries)
+        q->open();
+}
+
 bool TDataModule_main::waitForLoad(Query *query)
 {
     const bool fetching = m_load && m_load->running()

@@ -57,6 +57,10 @@ public:
     // Runs the event loop (windows repaint, user input waits) until the
     // running load is done and its lists are in. False when it failed.
     bool waitForLoads();
+    // A list whose statement a window has just set, opened with a full load on
+    // the worker while the window keeps painting (LoadQueries, waitForLoads);
+    // a load that could not run opens the queries here.
+    void OpenOnWorker(const std::vector<Query *> &queries);
     // Whether the query is waiting for a background load; if so, waits for it
     // and says true.
     bool waitForLoad(Query *query);

@@ -611,12 +611,8 @@ void Tfrm_knihaFakt::ViewInvoices()
     list->close();
     // Fetched on the worker thread (20 000 invoices take a few hundred
     // milliseconds); the window keeps painting meanwhile.
-    dm.main().LoadQueries({list, dm.IBQFakturyAll});
-    dm.main().waitForLoads();
-    // A load that could not run opens them here.
-    list->open();
+    dm.main().OpenOnWorker({list, dm.IBQFakturyAll});
     showTotals();
-    dm.IBQFakturyAll->open();
     showCounts();
 }
 
@@ -676,12 +672,8 @@ Query *Tfrm_knihaFakt::allInvoices()
         return nullptr;
     TDataModule_faktura &dm = *DataModule_faktura;
     Query *all = dm.IBQFakturyAll;
-    if (!all->isOpen()) {
-        dm.main().LoadQueries({all});
-        dm.main().waitForLoads();
-        // A load that could not run opens it here.
-        all->open();
-    }
+    if (!all->isOpen())
+        dm.main().OpenOnWorker({all});
     return all;
 }
 

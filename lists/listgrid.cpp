@@ -434,6 +434,16 @@ int ListGrid::cellWidth(const QModelIndex &index, const QStyleOptionViewItem &op
     return *it;
 }
 
+int ListGrid::valuesWidth(int column, int from, int to, const QStyleOptionViewItem &option)
+{
+    int w = 0;
+    for (int r = from; r <= to; ++r)
+        if (!isRowHidden(r))
+            w = std::max(w, cellWidth(m_model->index(r, column), option));
+    // The grid line and a little air.
+    return w + (showGrid() ? 1 : 0) + 4;
+}
+
 void ListGrid::fitColumns()
 {
     // A hidden table measures its first thousand rows instead of those in view
@@ -443,13 +453,12 @@ void ListGrid::fitColumns()
         return;
     QHeaderView *h = horizontalHeader();
     const QFontMetrics hm(h->font());
-    // The rows in view only: QTableView::sizeHintForColumn goes on to a
-    // thousand rows above them when the list is scrolled down (its current
-    // row at the end of a long list), each laid out again at every fit.
+    // The rows in view, each text measured once (cellWidth): laying out every
+    // cell in view of every list again at each fit held the start and the
+    // language switch up.
     const auto [top, bottom] = rowsInView();
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int grid = showGrid() ? 1 : 0;
     m_applying = true;
     for (int i : std::as_const(m_fitted)) {
         if (i >= m_model->columnCount() || isColumnHidden(i))
@@ -457,11 +466,7 @@ void ListGrid::fitColumns()
         const QString title = m_model->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
         // The title with room for the sort arrow and the section's margins.
         int w = hm.horizontalAdvance(title) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 22;
-        int values = 0;
-        for (int r = top; r <= bottom; ++r)
-            if (!isRowHidden(r))
-                values = std::max(values, cellWidth(m_model->index(r, i), option));
-        w = std::max(w, values + grid + 4);
+        w = std::max(w, valuesWidth(i, top, bottom, option));
         w = std::clamp(w, 24, kMaxFittedWidth);
         if (columnWidth(i) != w)
             setColumnWidth(i, w);
@@ -483,14 +488,11 @@ void ListGrid::widenToRows(int first, int last)
         return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
-    const int grid = showGrid() ? 1 : 0;
     m_applying = true;
     for (int i : std::as_const(m_fitted)) {
         if (i >= m_model->columnCount() || isColumnHidden(i))
             continue;
-        int w = columnWidth(i);
-        for (int r = from; r <= to; ++r)
-            w = std::max(w, std::min(cellWidth(m_model->index(r, i), option) + grid + 4, kMaxFittedWidth));
+        const int w = std::max(columnWidth(i), std::min(valuesWidth(i, from, to, option), kMaxFittedWidth));
         if (columnWidth(i) != w)
             setColumnWidth(i, w);
     }

@@ -160,6 +160,8 @@ private:
     // width (most fonts) a text of digits and separators is looked up with
     // its digits as 0, so every date or sum of one shape is measured once.
     int cellWidth(const QModelIndex &index, const QStyleOptionViewItem &option);
+    // The widest of a column's values in rows from..to, with the cell's margins.
+    int valuesWidth(int column, int from, int to, const QStyleOptionViewItem &option);
     // The rows in view (first and last), or {0, -1} with none.
     std::pair<int, int> rowsInView() const;
     QHash<QString, int> m_widths;

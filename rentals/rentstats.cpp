@@ -179,10 +179,7 @@ void Tfrm_vypujcky::Zobraz()
     q->setParams(year);
     // A year's rentals are found among all of them: read on the worker thread,
     // the window keeps painting meanwhile.
-    DataModule_vypujcka->main().LoadQueries({q});
-    DataModule_vypujcka->main().waitForLoads();
-    // A load that could not run opens it here.
-    q->open(); // showStatistics follows
+    DataModule_vypujcka->main().OpenOnWorker({q}); // showStatistics follows
 }
 
 void Tfrm_vypujcky::showStatistics()

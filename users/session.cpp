@@ -35,11 +35,6 @@ void AskAndLogOut()
              Tr(QStringLiteral("frmMain"), QStringLiteral("STR_ODHLASIT_CAPT")), [] { LogOut(); });
 }
 
-bool PasswordMatches(const UserRecord &user, const QString &typed)
-{
-    return VerifyPassword(typed, user.password);
-}
-
 void PasswordMatchesLater(QObject *receiver, const UserRecord &user, const QString &typed,
                           std::function<void(bool)> done)
 {

@@ -23,10 +23,8 @@ void AskAndLogOut();
 
 // The password check of both login dialogs: a stored hash is verified, a plain
 // value from an older installation is compared exactly, an empty stored password
-// needs an empty field.
-bool PasswordMatches(const UserRecord &user, const QString &typed);
-// The same check on a worker thread; `done` gets the answer on `receiver`'s
-// thread, and is not called when `receiver` is gone by then.
+// needs an empty field. It runs on a worker thread; `done` gets the answer on
+// `receiver`'s thread, and is not called when `receiver` is gone by then.
 void PasswordMatchesLater(QObject *receiver, const UserRecord &user, const QString &typed,
                           std::function<void(bool)> done);
 // A successful login in the login dialog: the user logged in, NUM_LOGIN counted
